@@ -1,0 +1,132 @@
+#include "app/cli.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+
+#include "engine/driver.h"
+#include "engine/engine.h"
+#include "engine/prefs/preference_store.h"
+
+namespace ph {
+
+namespace {
+
+std::filesystem::path default_scenes_dir() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    auto installed = exe.parent_path().parent_path() / "share" / "prankhouse" / "scenes";
+    if (std::filesystem::exists(installed / "build.json")) return installed;
+  }
+  return PH_SOURCE_SCENES;
+}
+
+// "2025-01-01T00:00:00Z" -> seconds since the epoch; false when malformed.
+bool parse_iso8601(const std::string& s, int64_t& out) {
+  std::tm tm{};
+  const char* end = strptime(s.c_str(), "%Y-%m-%dT%H:%M:%S", &tm);
+  if (!end || (*end != 'Z' && *end != '\0') || (*end == 'Z' && end[1] != '\0')) return false;
+  out = static_cast<int64_t>(timegm(&tm));
+  return true;
+}
+
+}  // namespace
+
+int run_cli(int argc, char** argv) {
+  CLI::App app{"prankhouse: sneak through the teacher's house and pull one prank per level."};
+  app.set_version_flag("--version", "prankhouse 0.1");
+  bool headless = false;
+  double seconds = -1;
+  int64_t frames = -1;
+  std::string data_dir, scenes_dir, log_file, drive_file, clock;
+  uint64_t seed = 1;
+  app.add_flag("--headless", headless, "Run without a window, at 1/60 s per frame");
+  app.add_option("--seconds", seconds, "Headless: run this many seconds of game frames")->check(CLI::NonNegativeNumber);
+  app.add_option("--frames", frames, "Headless: run this many frames")->check(CLI::NonNegativeNumber);
+  app.add_option("--drive", drive_file, "Headless: run a drive script (JSON lines) and exit 1 if an expectation fails")
+      ->check(CLI::ExistingFile);
+  app.add_option("--data-dir", data_dir, "Where the preference store lives (default $XDG_DATA_HOME/prankhouse)");
+  app.add_option("--scenes", scenes_dir, "Where the scene files are read from")->check(CLI::ExistingDirectory);
+  app.add_option("--seed", seed, "Seed of the random generator");
+  app.add_option("--log", log_file, "Also write the debug log to this file");
+  app.add_option("--clock", clock, "Headless: the UTC start time, e.g. 2025-01-01T00:00:00Z");
+  auto* excl_s = app.get_option("--seconds");
+  auto* excl_f = app.get_option("--frames");
+  auto* excl_d = app.get_option("--drive");
+  excl_s->excludes(excl_f)->excludes(excl_d);
+  excl_f->excludes(excl_d);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << "prankhouse 0.1\n";
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::string what = e.what();
+    std::cerr << "prankhouse: " << what.substr(0, what.find('\n')) << " (see --help)\n";
+    return 2;
+  }
+
+  if (!headless) {
+    std::cerr << "prankhouse: the windowed game is not built yet; use --headless (see --help)\n";
+    return 2;
+  }
+  if (seconds < 0 && frames < 0 && drive_file.empty()) {
+    std::cerr << "prankhouse: --headless needs --seconds, --frames or --drive (see --help)\n";
+    return 2;
+  }
+
+  EngineOptions opts;
+  opts.scenes_dir = scenes_dir.empty() ? default_scenes_dir() : std::filesystem::path(scenes_dir);
+  opts.data_dir = data_dir.empty() ? default_data_dir() : std::filesystem::path(data_dir);
+  opts.seed = seed;
+  opts.log_file = log_file;
+  opts.headless = true;
+  if (!clock.empty() && !parse_iso8601(clock, opts.clock_start_utc)) {
+    std::cerr << "prankhouse: --clock: expected a UTC time like 2025-01-01T00:00:00Z, got \"" << clock << "\"\n";
+    return 2;
+  }
+
+  // A malformed script is refused before anything runs.
+  std::vector<Driver::Line> script;
+  if (!drive_file.empty()) {
+    std::ifstream in(drive_file);
+    try {
+      script = Driver::parse(in);
+    } catch (const DriveFailure& f) {
+      std::cerr << drive_file << ":" << f.line << ": " << f.message << "\n";
+      return 2;
+    }
+  }
+
+  try {
+    Engine engine(opts);
+    engine.validate_all_scenes();
+    if (!drive_file.empty()) {
+      Driver driver(engine);
+      int rc = driver.run(script, std::cerr);
+      return rc;
+    }
+    engine.load_scene(0);
+    uint64_t n = frames >= 0 ? static_cast<uint64_t>(frames) : static_cast<uint64_t>(std::ceil(seconds * 60.0 - 1e-9));
+    for (uint64_t i = 0; i < n && !engine.quit_requested(); ++i) engine.frame();
+    return 0;
+  } catch (const SceneError& e) {
+    std::cerr << "prankhouse: the scene files have problems:\n";
+    for (auto& p : e.problems()) std::cerr << "  " << p << "\n";
+    return 2;
+  } catch (const PrefsError& e) {
+    std::cerr << "prankhouse: " << e.what() << "\n";
+    return 2;
+  }
+}
+
+}  // namespace ph

@@ -1,0 +1,322 @@
+#include "engine/driver.h"
+
+#include <cmath>
+#include <set>
+#include <sstream>
+
+#include "engine/engine.h"
+#include "engine/prefs/preference_store.h"
+#include "platform/reflect.h"
+#include "platform/ui.h"
+
+namespace ph {
+
+using nlohmann::json;
+
+namespace {
+
+struct Failed {
+  std::string message;
+};
+
+std::string shown(const json& j) { return j.dump(); }
+
+bool is_number(const json& j) { return j.is_number(); }
+
+Arg to_arg(const json& j) {
+  if (j.is_boolean()) return j.get<bool>();
+  if (j.is_number_integer()) return j.get<int>();
+  if (j.is_number()) return j.get<float>();
+  if (j.is_string()) return j.get<std::string>();
+  return std::monostate{};
+}
+
+ArgKind kind_of(const Arg& a) {
+  switch (a.index()) {
+    case 1: return ArgKind::Int;
+    case 2: return ArgKind::Float;
+    case 3: return ArgKind::String;
+    case 4: return ArgKind::Bool;
+    default: return ArgKind::None;
+  }
+}
+
+Component* find_component(GameObject& o, std::string_view cls) {
+  for (auto& c : o.components())
+    if (c->class_info().name == cls) return c.get();
+  return nullptr;
+}
+
+}  // namespace
+
+Driver::Driver(Engine& engine) : engine_(engine) {}
+
+void Driver::fail(const std::string& message) { throw Failed{message}; }
+
+void Driver::advance_frames(uint64_t n) {
+  for (uint64_t i = 0; i < n; ++i) {
+    if (engine_.quit_requested()) fail("the game has quit; nothing more can run");
+    engine_.frame();
+  }
+}
+
+void Driver::wait_until(const std::function<bool()>& condition, double timeout, const std::string& what) {
+  uint64_t limit = static_cast<uint64_t>(std::ceil(timeout * 60.0 - 1e-9));
+  for (uint64_t i = 0; !condition(); ++i) {
+    if (i >= limit) fail("waited " + json(timeout).dump() + " s for " + what + ", it did not happen");
+    advance_frames(1);
+  }
+}
+
+GameObject& Driver::resolve(const std::string& name) {
+  if (name.find('/') != std::string::npos) {
+    if (GameObject* o = engine_.find_by_path(name)) return *o;
+    fail("no object at path \"" + name + "\"");
+  }
+  std::vector<GameObject*> named;
+  engine_.for_each_object(
+      [&](GameObject& o) {
+        if (o.name() == name) named.push_back(&o);
+      },
+      true);
+  if (named.size() == 1) return *named.front();
+  if (named.size() > 1) {
+    std::string paths;
+    for (auto* o : named) paths += (paths.empty() ? "" : ", ") + o->path();
+    fail("the name \"" + name + "\" is ambiguous: " + paths);
+  }
+  std::set<GameObject*> targets;
+  auto [lo, hi] = engine_.aliases().equal_range(name);
+  for (auto it = lo; it != hi; ++it)
+    if (GameObject* o = it->second.get()) targets.insert(o);
+  if (targets.size() == 1) return **targets.begin();
+  if (targets.size() > 1) fail("the alias \"" + name + "\" names several objects");
+  fail("no object named \"" + name + "\" in scene \"" + engine_.scene_name() + "\"");
+}
+
+std::map<std::string, Driver::Verb>& Driver::verbs() {
+  static std::map<std::string, Verb> v = [] {
+    std::map<std::string, Verb> m;
+    m["prefs_clear"] = {{}, {}, [](Driver& d, const json&) {
+                          if (auto* p = d.engine().prefs()) p->delete_all();
+                        }};
+    m["pref_set"] = {{"key"}, {"int", "str"}, [](Driver& d, const json& j) {
+                       auto* p = d.engine().prefs();
+                       if (!p) d.fail("no preference store in this run");
+                       if (j.contains("int")) p->set_int(j["key"].get<std::string>(), j["int"].get<int32_t>());
+                       else p->set_string(j["key"].get<std::string>(), j["str"].get<std::string>());
+                     }};
+    m["start"] = {{}, {}, [](Driver& d, const json&) {
+                    d.engine().load_scene(0);
+                    d.advance_frames(1);
+                  }};
+    m["load"] = {{"scene"}, {}, [](Driver& d, const json& j) {
+                   std::string s = j["scene"];
+                   if (d.engine().scene_file(s).empty()) d.fail("there is no scene \"" + s + "\"");
+                   d.engine().load_scene(s);
+                   d.advance_frames(1);
+                 }};
+    m["press"] = {{"object"}, {}, [](Driver& d, const json& j) {
+                    GameObject& o = d.resolve(j["object"]);
+                    auto* b = o.get<Button>();
+                    if (!b) d.fail("\"" + o.path() + "\" is not a button");
+                    if (!o.active_in_hierarchy()) d.fail("button \"" + o.path() + "\" is not shown");
+                    if (!b->enabled() || !b->interactable) d.fail("button \"" + o.path() + "\" is not pressable");
+                    b->press();
+                  }};
+    m["call"] = {{"component", "method"}, {"object", "args"}, [](Driver& d, const json& j) {
+                   std::string cls = j["component"], method = j["method"];
+                   Component* target = nullptr;
+                   if (j.contains("object")) {
+                     GameObject& o = d.resolve(j["object"]);
+                     target = find_component(o, cls);
+                     if (!target) d.fail("\"" + o.path() + "\" has no " + cls);
+                   } else {
+                     std::vector<Component*> found;
+                     d.engine().for_each_object(
+                         [&](GameObject& o) {
+                           if (auto* c = find_component(o, cls)) found.push_back(c);
+                         },
+                         true);
+                     if (found.empty()) d.fail("no object carries " + cls);
+                     if (found.size() > 1) d.fail("several objects carry " + cls + "; name the object");
+                     target = found.front();
+                   }
+                   const Operation* op = target->class_info().operation(method);
+                   if (!op) d.fail(cls + " has no operation \"" + method + "\"");
+                   Arg arg;
+                   if (j.contains("args") && !j["args"].empty()) {
+                     if (j["args"].size() > 1) d.fail(cls + "." + method + " takes at most one argument");
+                     arg = to_arg(j["args"][0]);
+                   }
+                   ArgKind given = kind_of(arg);
+                   if (!(given == op->arg || (op->arg == ArgKind::Float && given == ArgKind::Int)))
+                     d.fail(cls + "." + method + " takes " + arg_kind_name(op->arg) + ", given " + arg_kind_name(given));
+                   op->call(*target, arg);
+                 }};
+    m["wait"] = {{}, {"seconds", "frames"}, [](Driver& d, const json& j) {
+                   if (j.contains("frames")) d.advance_frames(j["frames"].get<uint64_t>());
+                   else d.advance_frames(static_cast<uint64_t>(std::ceil(j["seconds"].get<double>() * 60.0 - 1e-9)));
+                 }};
+    m["wait_until"] = {{"timeout"}, {"scene", "active"}, [](Driver& d, const json& j) {
+                         double t = j["timeout"];
+                         if (j.contains("scene")) {
+                           std::string s = j["scene"];
+                           d.wait_until([&] { return d.engine().scene_name() == s; }, t, "scene \"" + s + "\"");
+                         } else {
+                           std::string name = j["active"];
+                           d.wait_until(
+                               [&] {
+                                 GameObject* o = nullptr;
+                                 try {
+                                   o = &d.resolve(name);
+                                 } catch (const Failed&) {
+                                   return false;  // not in this scene (yet)
+                                 }
+                                 return o->active_in_hierarchy();
+                               },
+                               t, "\"" + name + "\" to be shown");
+                         }
+                       }};
+    m["expect"] = {{}, {"scene", "active", "is", "text", "equals", "pref", "int", "str", "log", "no_log"},
+                   [](Driver& d, const json& j) {
+                     Engine& e = d.engine();
+                     if (j.contains("scene")) {
+                       if (e.scene_name() != j["scene"].get<std::string>())
+                         d.fail("expected scene " + shown(j["scene"]) + ", found " + shown(e.scene_name()));
+                     } else if (j.contains("active")) {
+                       GameObject& o = d.resolve(j["active"]);
+                       bool want = j["is"], have = o.active_in_hierarchy();
+                       if (want != have)
+                         d.fail("expected \"" + o.path() + "\" " + (want ? "shown" : "hidden") + ", found " +
+                                (have ? "shown" : "hidden"));
+                     } else if (j.contains("text")) {
+                       GameObject& o = d.resolve(j["text"]);
+                       auto* t = o.get<Text>();
+                       if (!t) d.fail("\"" + o.path() + "\" has no text");
+                       if (t->text() != j["equals"].get<std::string>())
+                         d.fail("expected text of \"" + o.path() + "\" " + shown(j["equals"]) + ", found " + shown(t->text()));
+                     } else if (j.contains("pref")) {
+                       auto* p = e.prefs();
+                       if (!p) d.fail("no preference store in this run");
+                       std::string key = j["pref"];
+                       if (j.contains("int")) {
+                         int32_t have = p->get_int(key);
+                         if (have != j["int"].get<int32_t>())
+                           d.fail("expected pref \"" + key + "\" = " + shown(j["int"]) + ", found " + std::to_string(have));
+                       } else {
+                         std::string have = p->get_string(key);
+                         if (have != j["str"].get<std::string>())
+                           d.fail("expected pref \"" + key + "\" = " + shown(j["str"]) + ", found " + shown(have));
+                       }
+                     } else if (j.contains("log") || j.contains("no_log")) {
+                       bool want = j.contains("log");
+                       std::string text = want ? j["log"] : j["no_log"];
+                       const std::string* hit = nullptr;
+                       for (auto& l : e.log_lines())
+                         if (l.find(text) != std::string::npos) {
+                           hit = &l;
+                           break;
+                         }
+                       if (want && !hit) d.fail("expected a log line containing " + shown(text) + ", found none");
+                       if (!want && hit) d.fail("expected no log line containing " + shown(text) + ", found " + shown(*hit));
+                     }
+                   }};
+    return m;
+  }();
+  return v;
+}
+
+namespace {
+// Shape checks for the built-in verbs' fields, so a malformed script fails before anything runs.
+std::string check_fields(const std::string& verb, const json& j) {
+  auto str = [&](const char* k) { return !j.contains(k) || j[k].is_string(); };
+  auto num = [&](const char* k) { return !j.contains(k) || is_number(j[k]); };
+  auto boolean = [&](const char* k) { return !j.contains(k) || j[k].is_boolean(); };
+  if (verb == "pref_set") {
+    if (j.contains("int") == j.contains("str")) return "pref_set needs exactly one of \"int\" or \"str\"";
+    if (j.contains("int") && !j["int"].is_number_integer()) return "\"int\" must be an integer";
+    if (!str("str") || !str("key")) return "\"key\" and \"str\" are strings";
+  } else if (verb == "wait") {
+    if (j.contains("seconds") == j.contains("frames")) return "wait needs exactly one of \"seconds\" or \"frames\"";
+    if (!num("seconds") || (j.contains("seconds") && j["seconds"].get<double>() < 0)) return "\"seconds\" must be a number >= 0";
+    if (j.contains("frames") && !j["frames"].is_number_unsigned()) return "\"frames\" must be a whole number >= 0";
+  } else if (verb == "wait_until") {
+    if (j.contains("scene") == j.contains("active")) return "wait_until needs exactly one of \"scene\" or \"active\"";
+    if (!num("timeout") || !str("scene") || !str("active")) return "\"timeout\" is a number, \"scene\"/\"active\" strings";
+  } else if (verb == "load" || verb == "press") {
+    if (!str("scene") || !str("object")) return "the name must be a string";
+  } else if (verb == "call") {
+    if (!str("component") || !str("method") || !str("object")) return "component, method and object are strings";
+    if (j.contains("args") && !j["args"].is_array()) return "\"args\" must be an array";
+  } else if (verb == "expect") {
+    static const std::vector<std::vector<std::string>> forms = {
+        {"scene"}, {"active", "is"}, {"text", "equals"}, {"pref", "int"}, {"pref", "str"}, {"log"}, {"no_log"}};
+    for (auto& form : forms) {
+      bool all = true;
+      for (auto& k : form) all = all && j.contains(k);
+      if (!all) continue;
+      size_t extra = j.size() - 1 - form.size();
+      if (extra) continue;
+      if (!str("scene") || !str("active") || !str("text") || !str("equals") || !str("pref") || !str("str") ||
+          !str("log") || !str("no_log") || !boolean("is"))
+        return "expect: wrong value types";
+      if (j.contains("int") && !j["int"].is_number_integer()) return "expect: \"int\" must be an integer";
+      return "";
+    }
+    return "expect needs one of: scene; active+is; text+equals; pref+int; pref+str; log; no_log";
+  }
+  return "";
+}
+}  // namespace
+
+std::vector<Driver::Line> Driver::parse(std::istream& in) {
+  std::vector<Line> lines;
+  std::string text;
+  int number = 0;
+  while (std::getline(in, text)) {
+    ++number;
+    if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+    if (text.find_first_not_of(" \t") != std::string::npos && text[text.find_first_not_of(" \t")] == '#') continue;
+    json j;
+    try {
+      j = json::parse(text);
+    } catch (const json::parse_error& e) {
+      throw DriveFailure{number, std::string("not a JSON object: ") + e.what()};
+    }
+    if (!j.is_object() || !j.contains("do") || !j["do"].is_string())
+      throw DriveFailure{number, "each line is a JSON object with its verb under \"do\""};
+    std::string verb = j["do"];
+    auto it = verbs().find(verb);
+    if (it == verbs().end()) throw DriveFailure{number, "unknown verb \"" + verb + "\""};
+    for (auto& k : it->second.required)
+      if (!j.contains(k)) throw DriveFailure{number, verb + " needs \"" + k + "\""};
+    for (auto& [k, _] : j.items()) {
+      if (k == "do") continue;
+      auto& r = it->second.required;
+      auto& o = it->second.optional;
+      if (std::find(r.begin(), r.end(), k) == r.end() && std::find(o.begin(), o.end(), k) == o.end())
+        throw DriveFailure{number, verb + ": unknown field \"" + k + "\""};
+    }
+    std::string bad = check_fields(verb, j);
+    if (!bad.empty()) throw DriveFailure{number, bad};
+    lines.push_back({number, std::move(j)});
+  }
+  return lines;
+}
+
+int Driver::run(const std::vector<Line>& lines, std::ostream& err) {
+  for (const Line& l : lines) {
+    current_line_ = l.number;
+    try {
+      if (engine_.quit_requested()) fail("the game has quit; this line cannot run");
+      verbs().at(l.json["do"].get<std::string>()).run(*this, l.json);
+    } catch (const Failed& f) {
+      err << "drive line " << l.number << ": " << f.message << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace ph

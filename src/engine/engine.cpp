@@ -1,0 +1,585 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/physics/physics_world.h"
+#include "engine/prefs/preference_store.h"
+#include "engine/scene_loader.h"
+#include "platform/scene.h"
+
+namespace ph {
+
+namespace {
+Engine* g_engine = nullptr;
+constexpr double kTimeEpsilon = 1e-6;
+constexpr double kAsyncLoadSeconds = 0.5;
+constexpr int kMaxFixedStepsPerFrame = 8;
+}  // namespace
+
+SceneError::SceneError(std::vector<std::string> problems)
+    : std::runtime_error(problems.empty() ? "scene error" : problems.front()), problems_(std::move(problems)) {}
+
+// A background scene load: progress rises over half a second of unscaled time; the switch
+// happens at the start of the frame after it reaches 1.
+class AsyncLoad : public AsyncOperation {
+ public:
+  explicit AsyncLoad(std::string scene) : scene(std::move(scene)) {}
+  float progress() const override { return static_cast<float>(progress_); }
+  bool done() const override { return done_; }
+  std::string scene;
+  double progress_ = 0;
+  bool done_ = false;
+  bool cancelled = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)), rng_(options_.seed) {
+  if (g_engine) throw std::logic_error("only one engine may run at a time");
+  register_builtin_components();
+  if (!options_.log_file.empty()) {
+    log_file_ = std::make_unique<std::ofstream>(options_.log_file, std::ios::app);
+    if (!*log_file_) throw std::runtime_error("cannot open log file " + options_.log_file.string());
+  }
+  if (!options_.scenes_dir.empty()) {
+    auto build_file = options_.scenes_dir / "build.json";
+    std::ifstream in(build_file);
+    if (!in) throw SceneError({build_file.string() + ": cannot read the build list"});
+    try {
+      auto j = nlohmann::json::parse(in);
+      for (auto& s : j.at("scenes")) build_.push_back(s.get<std::string>());
+    } catch (const std::exception& e) {
+      throw SceneError({build_file.string() + ": " + e.what()});
+    }
+  }
+  if (!options_.data_dir.empty()) prefs_ = PreferenceStore::open(options_.data_dir / kPrefsFileName);
+  physics_ = std::make_unique<physics::World>();
+  utc_base_ = static_cast<double>(options_.clock_start_utc);
+  g_engine = this;
+}
+
+Engine::~Engine() {
+  // Tear the scene down with its callbacks so components can let go of what they hold.
+  loading_ = true;
+  for (auto* list : {&roots_, &survivors_})
+    for (auto& r : *list) destroy_tree_callbacks(*r);
+  for (auto& e : routines_) kill_routine(*e);
+  routines_.clear();
+  calls_.clear();
+  roots_.clear();
+  survivors_.clear();
+  physics_.reset();
+  g_engine = nullptr;
+}
+
+Engine& Engine::get() {
+  if (!g_engine) throw std::logic_error("no engine is running");
+  return *g_engine;
+}
+bool Engine::exists() { return g_engine != nullptr; }
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void Engine::frame(double unscaled_dt) {
+  ++frame_;
+  unscaled_delta_ = unscaled_dt;
+  delta_ = unscaled_dt * time_scale_;
+  game_time_ += delta_;
+  real_time_ += unscaled_dt;
+
+  // 1. scene changes
+  phase_ = 1;
+  std::optional<std::string> next = pending_scene_;
+  pending_scene_.reset();
+  for (auto& a : async_loads_) {
+    if (a->cancelled || a->done_) continue;
+    if (a->progress_ >= 1.0 && !next) {
+      next = a->scene;
+      a->done_ = true;
+    } else {
+      a->progress_ += unscaled_dt / kAsyncLoadSeconds;
+      if (a->progress_ > 1.0 - kTimeEpsilon) a->progress_ = 1.0;
+    }
+  }
+  if (next) {
+    for (auto& a : async_loads_)
+      if (!a->done_) a->cancelled = true;
+    switch_scene(*next);
+  }
+  std::erase_if(async_loads_, [](auto& a) { return a->done_ || a->cancelled; });
+
+  // 2. Start
+  phase_ = 2;
+  run_start_pass();
+
+  // 3. fixed steps
+  phase_ = 3;
+  fixed_accum_ += delta_;
+  int steps = 0;
+  while (fixed_accum_ + kTimeEpsilon >= kFixedStep && steps < kMaxFixedStepsPerFrame) {
+    fixed_accum_ -= kFixedStep;
+    fixed_step();
+    ++steps;
+  }
+  if (steps == kMaxFixedStepsPerFrame) fixed_accum_ = std::min(fixed_accum_, static_cast<double>(kFixedStep));
+
+  // 4. Update
+  phase_ = 4;
+  {
+    std::vector<std::function<void()>> work;
+    {
+      std::lock_guard lock(post_mutex_);
+      work.swap(posted_);
+    }
+    for (auto& fn : work) fn();
+  }
+  run_start_pass();
+  std::vector<Ref<Component>> snapshot;
+  collect(snapshot);
+  for (auto& r : snapshot)
+    if (Component* c = r.get(); c && c->started_ && c->is_active_and_enabled() && c->added_frame_ < frame_) c->Update();
+
+  // 5. routines, then delayed calls
+  phase_ = 5;
+  run_routines(false);
+  run_delayed_calls();
+
+  // 6. LateUpdate
+  phase_ = 6;
+  run_start_pass();
+  snapshot.clear();
+  collect(snapshot);
+  for (auto& r : snapshot)
+    if (Component* c = r.get(); c && c->started_ && c->is_active_and_enabled()) c->LateUpdate();
+
+  // 7. rendering, then end-of-frame routines
+  phase_ = 7;
+  if (render_hook) render_hook();
+  run_routines(true);
+  phase_ = 0;
+  flush_destroyed();
+}
+
+void Engine::collect(std::vector<Ref<Component>>& out) const {
+  for_each_object(
+      [&](GameObject& o) {
+        for (auto& c : o.components()) out.emplace_back(c.get());
+      },
+      false);
+}
+
+void Engine::run_start_pass() {
+  std::vector<Ref<Component>> snapshot;
+  collect(snapshot);
+  for (auto& r : snapshot) {
+    Component* c = r.get();
+    if (!c || c->started_ || !c->is_active_and_enabled()) continue;
+    c->started_ = true;
+    c->Start();
+  }
+}
+
+void Engine::fixed_step() {
+  in_fixed_ = true;
+  std::vector<Ref<Component>> snapshot;
+  collect(snapshot);
+  for (auto& r : snapshot)
+    if (Component* c = r.get(); c && c->started_ && c->is_active_and_enabled()) c->FixedUpdate();
+  in_fixed_ = false;
+  sync_physics();
+  physics_->step();
+  dispatch_physics_events();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects and their lifecycle
+
+void Engine::for_each_object(const std::function<void(GameObject&)>& fn, bool include_inactive) const {
+  std::function<void(GameObject&)> walk = [&](GameObject& o) {
+    if (!include_inactive && !o.active_self()) return;
+    if (o.pending_destroy) return;
+    fn(o);
+    for (size_t i = 0; i < o.children().size(); ++i) walk(*o.children()[i]);
+  };
+  for (auto* list : {&survivors_, &roots_})
+    for (size_t i = 0; i < list->size(); ++i) walk(*(*list)[i]);
+}
+
+GameObject* Engine::find_by_path(std::string_view path) const {
+  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  size_t slash = path.find('/');
+  std::string_view root = path.substr(0, slash);
+  for (auto* list : {&survivors_, &roots_})
+    for (auto& r : *list)
+      if (r->name() == root && !r->pending_destroy) {
+        if (slash == std::string_view::npos) return r.get();
+        if (GameObject* f = r->find_child(path.substr(slash + 1))) return f;
+      }
+  return nullptr;
+}
+
+void Engine::add_root(std::unique_ptr<GameObject> o) {
+  GameObject* raw = o.get();
+  roots_.push_back(std::move(o));
+  if (!loading_ && raw->active_self()) activate_subtree(*raw);
+}
+
+void Engine::activate_subtree(GameObject& o) {
+  if (!o.active_self()) return;
+  Ref<GameObject> self(&o);
+  for (size_t i = 0; i < o.components().size() && self; ++i) {
+    Component* c = o.components()[i].get();
+    if (!o.active_in_hierarchy()) return;  // a callback hid the object again
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->Awake();
+    }
+    if (self && c->enabled_ && o.active_in_hierarchy()) c->OnEnable();
+  }
+  if (!self) return;
+  for (size_t i = 0; i < o.children().size(); ++i) activate_subtree(*o.children()[i]);
+}
+
+void Engine::deactivate_subtree(GameObject& o) {
+  // `o` itself is inactive now; its descendants that are active-self were active until now.
+  std::vector<Ref<Component>> affected;
+  std::function<void(GameObject&, bool)> walk = [&](GameObject& g, bool top) {
+    if (!top && !g.active_self()) return;
+    for (auto& c : g.components()) affected.emplace_back(c.get());
+    for (auto& ch : g.children()) walk(*ch, false);
+  };
+  walk(o, true);
+  for (auto& r : affected)
+    if (Component* c = r.get(); c && c->awoken_ && c->enabled_) c->OnDisable();
+  for (auto& r : affected)
+    if (Component* c = r.get()) stop_routines(*c);
+}
+
+void Engine::component_added(Component& c) {
+  // Objects being built by the scene loader are not live yet; their components belong to the
+  // frame the scene starts in. A component added to a live object waits a frame for Update.
+  bool live = false;
+  GameObject* top = c.owner_;
+  while (top->parent()) top = top->parent();
+  for (auto* list : {&roots_, &survivors_})
+    for (auto& r : *list) live = live || r.get() == top;
+  c.added_frame_ = live ? frame_ : 0;
+  if (loading_ || !live || !c.owner_->active_in_hierarchy()) return;
+  c.awoken_ = true;
+  c.Awake();
+  if (c.enabled_ && c.owner_->active_in_hierarchy()) c.OnEnable();
+}
+
+void Engine::component_enabled_changed(Component& c, bool now_enabled) {
+  if (!c.awoken_) {
+    if (!now_enabled) return;
+    c.awoken_ = true;
+    c.Awake();
+  }
+  if (now_enabled) c.OnEnable();
+  else c.OnDisable();
+}
+
+void Engine::destroy(GameObject* o) {
+  if (!o || o->pending_destroy) return;
+  o->pending_destroy = true;
+  to_destroy_.push_back(o);
+}
+
+void Engine::destroy_tree_callbacks(GameObject& o) {
+  std::vector<Ref<Component>> all;
+  std::vector<Ref<Component>> active;
+  std::function<void(GameObject&)> walk = [&](GameObject& g) {
+    for (auto& c : g.components()) {
+      all.emplace_back(c.get());
+      if (g.active_in_hierarchy()) active.emplace_back(c.get());
+    }
+    for (auto& ch : g.children()) walk(*ch);
+  };
+  walk(o);
+  for (auto& r : active)
+    if (Component* c = r.get(); c && c->awoken_ && c->enabled_) c->OnDisable();
+  for (auto& r : all)
+    if (Component* c = r.get(); c && c->awoken_) c->OnDestroy();
+  for (auto& r : all)
+    if (Component* c = r.get()) {
+      stop_routines(*c);
+      cancel_invoke(*c, std::nullopt);
+    }
+}
+
+void Engine::flush_destroyed() {
+  auto list = std::move(to_destroy_);
+  to_destroy_.clear();
+  std::vector<Ref<GameObject>> refs(list.begin(), list.end());
+  for (auto& r : refs) {
+    GameObject* o = r.get();
+    if (!o) continue;
+    destroy_tree_callbacks(*o);
+    if (GameObject* p = o->parent()) {
+      p->detach_child(o);
+    } else {
+      for (auto* roots : {&roots_, &survivors_})
+        std::erase_if(*roots, [&](auto& x) { return x.get() == o; });
+    }
+  }
+}
+
+void Engine::dont_destroy_on_load(GameObject* o) {
+  while (o->parent()) o = o->parent();  // the whole root survives
+  o->survives_load = true;
+  auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == o; });
+  if (it == roots_.end()) return;
+  survivors_.push_back(std::move(*it));
+  roots_.erase(it);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+std::string Engine::scene_file(std::string_view name) const {
+  auto f = options_.scenes_dir / (std::string(name) + ".json");
+  return std::filesystem::exists(f) ? f.string() : std::string();
+}
+
+int Engine::scene_index() const {
+  for (size_t i = 0; i < build_.size(); ++i)
+    if (build_[i] == scene_name_) return static_cast<int>(i);
+  return -1;
+}
+
+void Engine::load_scene(std::string_view name) {
+  if (pending_scene_) {
+    log("scene load of \"" + std::string(name) + "\" dropped: \"" + *pending_scene_ + "\" was requested first");
+    return;
+  }
+  pending_scene_ = std::string(name);
+}
+
+void Engine::load_scene(int index) {
+  if (index < 0 || index >= static_cast<int>(build_.size())) {
+    log("scene load of build index " + std::to_string(index) + " ignored: no such scene in the build");
+    return;
+  }
+  load_scene(build_[static_cast<size_t>(index)]);
+}
+
+std::shared_ptr<AsyncOperation> Engine::load_scene_async(std::string_view name) {
+  auto a = std::make_shared<AsyncLoad>(std::string(name));
+  async_loads_.push_back(a);
+  return a;
+}
+
+std::shared_ptr<AsyncOperation> Engine::load_scene_async(int index) {
+  if (index < 0 || index >= static_cast<int>(build_.size())) {
+    log("scene load of build index " + std::to_string(index) + " ignored: no such scene in the build");
+    auto a = std::make_shared<AsyncLoad>("");
+    a->cancelled = true;
+    return a;
+  }
+  return load_scene_async(build_[static_cast<size_t>(index)]);
+}
+
+void Engine::load_scene_now(std::string_view name) { switch_scene(std::string(name)); }
+
+void Engine::switch_scene(const std::string& name) {
+  std::string file = scene_file(name);
+  if (file.empty()) {
+    log("scene \"" + name + "\" does not exist; load ignored");
+    return;
+  }
+  // Parse and check the new scene before the old one is torn down, so a bad file loses nothing.
+  LoadedScene loaded = load_scene_file(file, options_.scenes_dir);
+
+  for (auto& r : roots_) destroy_tree_callbacks(*r);
+  roots_.clear();
+  std::erase_if(routines_, [](auto& e) {
+    if (!e->owner) {
+      if (e->handle && !e->running) e->handle.destroy();
+      return !e->running;
+    }
+    return false;
+  });
+  std::erase_if(calls_, [](auto& c) { return !c.target; });
+  std::erase_if(to_destroy_, [](GameObject* o) { return !Ref<GameObject>(o); });
+  aliases_.clear();
+
+  scene_name_ = name;
+  loading_ = true;
+  std::vector<GameObject*> new_roots;
+  for (auto& r : loaded.roots) {
+    new_roots.push_back(r.get());
+    roots_.push_back(std::move(r));
+  }
+  for (auto& [alias, target] : loaded.aliases) aliases_.emplace(alias, target);
+  loading_ = false;
+  for (GameObject* r : new_roots) {
+    Ref<GameObject> ref(r);
+    if (ref && r->active_self()) activate_subtree(*r);
+  }
+  if (prefs_) prefs_->checkpoint();  // a calm moment for the write-ahead log
+}
+
+void Engine::validate_all_scenes() {
+  std::vector<std::string> problems;
+  for (auto& name : build_) {
+    std::string file = scene_file(name);
+    if (file.empty()) {
+      problems.push_back((options_.scenes_dir / (name + ".json")).string() + ": scene \"" + name +
+                         "\" of the build list has no file");
+      continue;
+    }
+    try {
+      check_scene_file(file, options_.scenes_dir);
+    } catch (const SceneError& e) {
+      problems.insert(problems.end(), e.problems().begin(), e.problems().end());
+    }
+  }
+  if (!problems.empty()) throw SceneError(problems);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Delayed calls
+
+void Engine::invoke(Component& c, std::string_view operation, float delay) {
+  if (!c.class_info().operation(operation))
+    throw std::logic_error(c.class_info().name + " has no operation \"" + std::string(operation) + "\"");
+  calls_.push_back({game_time_ + delay, call_seq_++, Ref<Component>(&c), std::string(operation)});
+}
+
+void Engine::cancel_invoke(const Component& c, std::optional<std::string_view> operation) {
+  std::erase_if(calls_, [&](const DelayedCall& d) {
+    return d.target.get() == &c && (!operation || d.operation == *operation);
+  });
+}
+
+bool Engine::is_invoking(const Component& c, std::optional<std::string_view> operation) const {
+  return std::any_of(calls_.begin(), calls_.end(), [&](const DelayedCall& d) {
+    return d.target.get() == &c && (!operation || d.operation == *operation);
+  });
+}
+
+void Engine::run_delayed_calls() {
+  uint64_t limit = call_seq_;  // calls scheduled while these run wait for the next frame
+  for (;;) {
+    auto best = calls_.end();
+    for (auto it = calls_.begin(); it != calls_.end(); ++it) {
+      if (it->seq >= limit || it->due > game_time_ + kTimeEpsilon) continue;
+      if (best == calls_.end() || it->due < best->due || (it->due == best->due && it->seq < best->seq)) best = it;
+    }
+    if (best == calls_.end()) return;
+    DelayedCall call = std::move(*best);
+    calls_.erase(best);  // unlinked before it runs: the call may cancel or destroy anything
+    Component* c = call.target.get();
+    if (!c) continue;
+    const Operation* op = c->class_info().operation(call.operation);
+    op->call(*c, Arg{});
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routines
+
+void begin_wait(WaitState& state, WaitKind kind, double seconds) {
+  Engine& e = Engine::get();
+  state.kind = kind;
+  state.begun_frame = e.frame_count();
+  state.begun_in_render = e.in_render_phase();
+  state.until = kind == WaitKind::GameSeconds   ? e.game_time() + seconds
+                : kind == WaitKind::RealSeconds ? e.real_time() + seconds
+                                                : 0;
+}
+
+void Engine::start_routine(Component& owner, Routine routine) {
+  if (routine.done()) return;
+  auto e = std::make_shared<RoutineEntry>();
+  e->owner = &owner;
+  e->handle = routine.release();
+  routines_.push_back(std::move(e));
+}
+
+void Engine::kill_routine(RoutineEntry& e) {
+  if (!e.handle) return;
+  if (e.running) {
+    e.stop_requested = true;  // destroyed once it suspends
+    return;
+  }
+  e.handle.destroy();
+  e.handle = {};
+}
+
+void Engine::stop_routines(const Component& owner) {
+  for (auto& e : routines_)
+    if (e->owner.get() == &owner) kill_routine(*e);
+}
+
+void Engine::drop_routines_if(const std::function<bool(const RoutineEntry&)>& pred) {
+  for (auto& e : routines_)
+    if (pred(*e)) kill_routine(*e);
+}
+
+void Engine::run_routines(bool end_of_frame) {
+  auto snapshot = routines_;
+  for (auto& e : snapshot) {
+    if (!e->handle) continue;
+    if (!e->owner) {
+      kill_routine(*e);
+      continue;
+    }
+    const WaitState& w = e->handle.promise().wait;
+    bool later_frame = frame_ > w.begun_frame;
+    bool due = false;
+    if (end_of_frame) {
+      due = w.kind == WaitKind::EndOfFrame && (later_frame || !w.begun_in_render);
+    } else {
+      switch (w.kind) {
+        case WaitKind::NextFrame: due = later_frame; break;
+        case WaitKind::GameSeconds: due = later_frame && game_time_ + kTimeEpsilon >= w.until; break;
+        case WaitKind::RealSeconds: due = later_frame && real_time_ + kTimeEpsilon >= w.until; break;
+        default: break;
+      }
+    }
+    if (!due) continue;
+    e->running = true;
+    e->handle.resume();
+    e->running = false;
+    if (e->handle.done() || e->stop_requested) {
+      e->handle.destroy();
+      e->handle = {};
+    }
+  }
+  std::erase_if(routines_, [](auto& e) { return !e->handle; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Services
+
+void Engine::log(std::string_view line) {
+  log_lines_.emplace_back(line);
+  if (options_.log_to_stderr) std::cerr << line << '\n';
+  if (log_file_) *log_file_ << line << std::endl;
+}
+
+int64_t Engine::utc_now() const {
+  if (!options_.headless && !clock_overridden_) return static_cast<int64_t>(std::time(nullptr));
+  return static_cast<int64_t>(std::floor(utc_base_ + real_time_));
+}
+
+void Engine::set_utc(int64_t seconds) {
+  clock_overridden_ = true;
+  utc_base_ = static_cast<double>(seconds) - real_time_;
+}
+
+void Engine::post(std::function<void()> fn) {
+  std::lock_guard lock(post_mutex_);
+  posted_.push_back(std::move(fn));
+}
+
+}  // namespace ph

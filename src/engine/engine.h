@@ -1,0 +1,205 @@
+// The engine: one world of scene objects, the frame loop, the scheduler of delayed calls and
+// routines, scene loading and the services behind src/platform.
+//
+// One frame (the order game code relies on):
+//   1. scene changes requested during the previous frame take effect
+//   2. Start for every enabled component that has not started yet
+//   3. fixed steps (0.02 s of scaled time each): FixedUpdate, physics step, trigger/collision events
+//   4. Update (the ad executor queue drains first)
+//   5. routines waiting a frame or for seconds resume; then due delayed calls
+//   6. LateUpdate (after another Start pass)
+//   7. rendering (windowed only), then routines waiting for the end of the frame
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/reflect.h"
+#include "platform/routine.h"
+
+namespace ph {
+
+class PreferenceStore;
+class Camera;
+class Collider;
+namespace physics { class World; }
+
+struct EngineOptions {
+  std::filesystem::path scenes_dir;   // where build.json and the scene files live
+  std::filesystem::path data_dir;     // preference store; empty: no store (tests that need none)
+  uint64_t seed = 1;
+  std::filesystem::path log_file;
+  bool log_to_stderr = true;
+  bool headless = true;
+  int64_t clock_start_utc = 1735689600;  // 2025-01-01T00:00:00Z
+};
+
+// A scene file problem: every one found, each with file, object path, field and reason.
+class SceneError : public std::runtime_error {
+ public:
+  explicit SceneError(std::vector<std::string> problems);
+  const std::vector<std::string>& problems() const { return problems_; }
+
+ private:
+  std::vector<std::string> problems_;
+};
+
+// Engine components live in a static library, so they are registered by name explicitly.
+void register_builtin_components();
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options);  // throws PrefsError when the store cannot be opened
+  ~Engine();
+  static Engine& get();      // the running engine
+  static bool exists();
+
+  // --- frame loop
+  void frame(double unscaled_dt = 1.0 / 60.0);  // one whole frame
+  void run_frames(uint64_t n) { for (uint64_t i = 0; i < n; ++i) frame(); }
+  bool quit_requested() const { return quit_; }
+  void request_quit() { quit_ = true; }
+  std::function<void()> render_hook;  // step 7, windowed only
+
+  // --- clocks
+  double game_time() const { return game_time_; }
+  double real_time() const { return real_time_; }
+  float delta_time() const { return in_fixed_ ? kFixedStep : static_cast<float>(delta_); }
+  float unscaled_delta() const { return static_cast<float>(unscaled_delta_); }
+  float time_scale() const { return time_scale_; }
+  void set_time_scale(float s) { time_scale_ = s < 0 ? 0 : s; }
+  uint64_t frame_count() const { return frame_; }
+  bool in_render_phase() const { return phase_ == 7; }
+  static constexpr float kFixedStep = 0.02f;
+
+  // --- scenes
+  void load_scene(std::string_view name);   // takes effect at step 1 of the next frame
+  void load_scene(int build_index);
+  std::shared_ptr<class AsyncOperation> load_scene_async(std::string_view name);
+  std::shared_ptr<class AsyncOperation> load_scene_async(int build_index);
+  void load_scene_now(std::string_view name);  // tests and the driver's start: switch at once
+  const std::string& scene_name() const { return scene_name_; }
+  int scene_index() const;
+  std::string scene_file(std::string_view name) const;  // file for a scene name; "" if unknown
+  const std::vector<std::string>& build_scenes() const { return build_; }
+  void validate_all_scenes();  // throws SceneError listing every problem in every scene
+
+  // --- objects
+  const std::vector<std::unique_ptr<GameObject>>& survivors() const { return survivors_; }
+  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  void add_root(std::unique_ptr<GameObject> o);
+  void for_each_object(const std::function<void(GameObject&)>& fn, bool include_inactive) const;
+  GameObject* find_by_path(std::string_view path) const;  // active or not
+  void destroy(GameObject* o);
+  void dont_destroy_on_load(GameObject* o);
+  // Aliases of referenced objects for the driver: "<owner>.<field>" and unique bare field names.
+  std::multimap<std::string, Ref<GameObject>, std::less<>>& aliases() { return aliases_; }
+
+  // --- lifecycle helpers used by GameObject and Component
+  void activate_subtree(GameObject& o);    // Awake (first time) + OnEnable, inside the call
+  void deactivate_subtree(GameObject& o);  // OnDisable, routines end
+  void component_added(Component& c);
+  void component_enabled_changed(Component& c, bool now_enabled);
+
+  // --- delayed calls
+  void invoke(Component& c, std::string_view operation, float delay);
+  void cancel_invoke(const Component& c, std::optional<std::string_view> operation);
+  bool is_invoking(const Component& c, std::optional<std::string_view> operation) const;
+
+  // --- routines
+  void start_routine(Component& owner, Routine routine);
+  void stop_routines(const Component& owner);
+  size_t routine_count() const { return routines_.size(); }
+
+  // --- services
+  PreferenceStore* prefs() { return prefs_.get(); }
+  physics::World& physics() { return *physics_; }
+  void log(std::string_view line);
+  const std::vector<std::string>& log_lines() const { return log_lines_; }
+  std::mt19937_64& rng() { return rng_; }
+  int64_t utc_now() const;   // seconds; advances with the unscaled clock
+  void set_utc(int64_t seconds);
+  bool headless() const { return options_.headless; }
+  const EngineOptions& options() const { return options_; }
+  std::function<bool(std::string_view)> open_url_hook;  // tests may watch links opened
+
+  // Work posted from other threads (ad SDK callbacks), run at the start of step 4.
+  void post(std::function<void()> fn);
+
+  // Collider bookkeeping for the physics bridge.
+  void register_collider(Collider& c);
+  void unregister_collider(Collider& c);
+  void sync_physics();  // pushes moved transforms into the physics world
+  void mark_moved(GameObject& o);
+
+ private:
+  struct DelayedCall {
+    double due;
+    uint64_t seq;
+    Ref<Component> target;
+    std::string operation;
+  };
+  struct RoutineEntry {
+    Ref<Component> owner;
+    Routine::Handle handle;
+    bool running = false;
+    bool stop_requested = false;
+  };
+
+  void switch_scene(const std::string& name);
+  void destroy_tree_callbacks(GameObject& o);
+  void run_start_pass();
+  void fixed_step();
+  void dispatch_physics_events();
+  void run_routines(bool end_of_frame);
+  void run_delayed_calls();
+  void flush_destroyed();
+  void collect(std::vector<Ref<Component>>& out) const;
+  void drop_routines_if(const std::function<bool(const RoutineEntry&)>& pred);
+  void kill_routine(RoutineEntry& e);
+  bool loading_ = false;
+
+  EngineOptions options_;
+  std::vector<std::string> build_;
+  std::vector<std::unique_ptr<GameObject>> survivors_;
+  std::vector<std::unique_ptr<GameObject>> roots_;
+  std::string scene_name_;
+  std::optional<std::string> pending_scene_;
+  std::vector<std::shared_ptr<class AsyncLoad>> async_loads_;
+  std::multimap<std::string, Ref<GameObject>, std::less<>> aliases_;
+
+  double game_time_ = 0, real_time_ = 0, delta_ = 0, unscaled_delta_ = 0, fixed_accum_ = 0;
+  float time_scale_ = 1.f;
+  uint64_t frame_ = 0;
+  int phase_ = 0;
+  bool in_fixed_ = false;
+  bool quit_ = false;
+
+  std::vector<DelayedCall> calls_;
+  uint64_t call_seq_ = 0;
+  std::vector<std::shared_ptr<RoutineEntry>> routines_;
+  std::vector<GameObject*> to_destroy_;
+
+  std::unique_ptr<PreferenceStore> prefs_;
+  std::unique_ptr<physics::World> physics_;
+  std::vector<Ref<Collider>> moved_colliders_;
+  std::vector<std::string> log_lines_;
+  std::unique_ptr<std::ofstream> log_file_;
+  std::mt19937_64 rng_;
+  double utc_base_ = 0;
+  bool clock_overridden_ = false;
+  std::mutex post_mutex_;
+  std::vector<std::function<void()>> posted_;
+};
+
+}  // namespace ph

@@ -1,0 +1,261 @@
+#include "platform/object.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "platform/routine.h"
+
+namespace ph {
+
+// ---------------------------------------------------------------------------------------------
+// Object table: slot 0 is never used, so a zero Ref is null.
+
+namespace {
+struct Slot {
+  Object* object = nullptr;
+  uint32_t generation = 1;
+};
+std::vector<Slot>& slots() {
+  static std::vector<Slot> s(1);
+  return s;
+}
+std::vector<uint32_t>& free_slots() {
+  static std::vector<uint32_t> f;
+  return f;
+}
+}  // namespace
+
+Object::Object() {
+  auto& s = slots();
+  auto& f = free_slots();
+  if (!f.empty()) {
+    slot_ = f.back();
+    f.pop_back();
+  } else {
+    slot_ = static_cast<uint32_t>(s.size());
+    s.push_back({});
+  }
+  s[slot_].object = this;
+  generation_ = s[slot_].generation;
+}
+
+Object::~Object() {
+  auto& s = slots()[slot_];
+  s.object = nullptr;
+  ++s.generation;
+  free_slots().push_back(slot_);
+}
+
+Object* Object::lookup(uint32_t slot, uint32_t generation) {
+  auto& s = slots();
+  if (slot >= s.size()) return nullptr;
+  return s[slot].generation == generation ? s[slot].object : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transform
+
+void Transform::changed() {
+  if (Engine::exists()) Engine::get().mark_moved(owner_);
+}
+void Transform::set_local_position(Vec3 p) {
+  position_ = p;
+  changed();
+}
+void Transform::set_local_rotation(Quat q) {
+  rotation_ = glm::normalize(q);
+  changed();
+}
+void Transform::set_local_scale(Vec3 s) {
+  scale_ = s;
+  changed();
+}
+
+Mat4 Transform::local_to_world() const {
+  Mat4 local = glm::translate(Mat4(1.f), position_) * glm::mat4_cast(rotation_) * glm::scale(Mat4(1.f), scale_);
+  if (GameObject* p = owner_.parent()) return p->transform().local_to_world() * local;
+  return local;
+}
+
+Vec3 Transform::position() const {
+  if (GameObject* p = owner_.parent()) return Vec3(p->transform().local_to_world() * Vec4(position_, 1.f));
+  return position_;
+}
+
+Quat Transform::rotation() const {
+  if (GameObject* p = owner_.parent()) return p->transform().rotation() * rotation_;
+  return rotation_;
+}
+
+Vec3 Transform::lossy_scale() const {
+  if (GameObject* p = owner_.parent()) return p->transform().lossy_scale() * scale_;
+  return scale_;
+}
+
+void Transform::set_position(Vec3 world) {
+  if (GameObject* p = owner_.parent())
+    set_local_position(Vec3(glm::inverse(p->transform().local_to_world()) * Vec4(world, 1.f)));
+  else
+    set_local_position(world);
+}
+
+void Transform::set_rotation(Quat world) {
+  if (GameObject* p = owner_.parent())
+    set_local_rotation(glm::inverse(p->transform().rotation()) * world);
+  else
+    set_local_rotation(world);
+}
+
+Vec3 Transform::euler_angles() const { return euler_deg_from_quat(rotation()); }
+void Transform::set_euler_angles(Vec3 degrees) { set_rotation(quat_from_euler_deg(degrees)); }
+Vec3 Transform::forward() const { return glm::normalize(rotation() * kForward); }
+Vec3 Transform::right() const { return glm::normalize(rotation() * kRight); }
+Vec3 Transform::up() const { return glm::normalize(rotation() * kUp); }
+
+void Transform::look_at(Vec3 target) {
+  Vec3 d = target - position();
+  if (glm::length(d) < 1e-6f) return;
+  d = glm::normalize(d);
+  float yaw = glm::degrees(std::atan2(d.x, -d.z));
+  float pitch = glm::degrees(std::asin(glm::clamp(d.y, -1.f, 1.f)));
+  set_rotation(quat_from_yaw_pitch(yaw, pitch));
+}
+
+// ---------------------------------------------------------------------------------------------
+// GameObject
+
+GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() {
+  // Children first, then components in reverse order, so references stay valid while they go.
+  children_.clear();
+  while (!components_.empty()) components_.pop_back();
+}
+
+bool GameObject::active_in_hierarchy() const {
+  for (const GameObject* o = this; o; o = o->parent_)
+    if (!o->active_self_) return false;
+  return true;
+}
+
+void GameObject::SetActive(bool active) {
+  if (active == active_self_) return;
+  bool was = active_in_hierarchy();
+  active_self_ = active;
+  bool now = active_in_hierarchy();
+  if (!Engine::exists() || was == now) return;
+  if (now) Engine::get().activate_subtree(*this);
+  else Engine::get().deactivate_subtree(*this);
+}
+
+GameObject* GameObject::find_child(std::string_view path) const {
+  const GameObject* cur = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const GameObject* next = nullptr;
+    for (auto& c : cur->children_)
+      if (c->name_ == part) {
+        next = c.get();
+        break;
+      }
+    if (!next) return nullptr;
+    cur = next;
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return const_cast<GameObject*>(cur);
+}
+
+std::string GameObject::path() const {
+  return parent_ ? parent_->path() + "/" + name_ : name_;
+}
+
+void GameObject::attach_child(std::unique_ptr<GameObject> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+}
+
+std::unique_ptr<GameObject> GameObject::detach_child(GameObject* child) {
+  auto it = std::find_if(children_.begin(), children_.end(), [&](auto& c) { return c.get() == child; });
+  if (it == children_.end()) return nullptr;
+  auto out = std::move(*it);
+  children_.erase(it);
+  out->parent_ = nullptr;
+  return out;
+}
+
+Component* GameObject::add_component(std::unique_ptr<Component> c) {
+  c->owner_ = this;
+  Component* raw = c.get();
+  components_.push_back(std::move(c));
+  if (Engine::exists()) Engine::get().component_added(*raw);
+  return raw;
+}
+
+GameObject* GameObject::Find(std::string_view name_or_path) {
+  if (!Engine::exists()) return nullptr;
+  GameObject* found = nullptr;
+  if (name_or_path.find('/') != std::string_view::npos) {
+    found = Engine::get().find_by_path(name_or_path);
+    return found && found->active_in_hierarchy() ? found : nullptr;
+  }
+  Engine::get().for_each_object(
+      [&](GameObject& o) {
+        if (!found && o.name() == name_or_path) found = &o;
+      },
+      false);
+  return found;
+}
+
+GameObject* GameObject::FindWithTag(std::string_view tag) {
+  if (!Engine::exists()) return nullptr;
+  GameObject* found = nullptr;
+  Engine::get().for_each_object(
+      [&](GameObject& o) {
+        if (!found && o.tag() == tag) found = &o;
+      },
+      false);
+  return found;
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+  std::vector<GameObject*> out;
+  if (!Engine::exists()) return out;
+  Engine::get().for_each_object(
+      [&](GameObject& o) {
+        if (o.tag() == tag) out.push_back(&o);
+      },
+      false);
+  return out;
+}
+
+void Destroy(GameObject* object) {
+  if (object && Engine::exists()) Engine::get().destroy(object);
+}
+
+void DontDestroyOnLoad(GameObject* object) {
+  if (object && Engine::exists()) Engine::get().dont_destroy_on_load(object);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Component
+
+Component::~Component() = default;
+
+void Component::set_enabled(bool e) {
+  if (e == enabled_) return;
+  enabled_ = e;
+  if (Engine::exists() && owner_ && owner_->active_in_hierarchy())
+    Engine::get().component_enabled_changed(*this, e);
+}
+
+void Component::invoke_by_name(std::string_view name, float delay) { Engine::get().invoke(*this, name, delay); }
+void Component::CancelInvoke(std::string_view name) { Engine::get().cancel_invoke(*this, name); }
+void Component::CancelInvoke() { Engine::get().cancel_invoke(*this, std::nullopt); }
+bool Component::IsInvoking(std::string_view name) const { return Engine::get().is_invoking(*this, name); }
+bool Component::IsInvoking() const { return Engine::get().is_invoking(*this, std::nullopt); }
+void Component::StartCoroutine(Routine routine) { Engine::get().start_routine(*this, std::move(routine)); }
+void Component::StopAllCoroutines() { Engine::get().stop_routines(*this); }
+
+}  // namespace ph

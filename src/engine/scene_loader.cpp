@@ -1,0 +1,409 @@
+#include "engine/scene_loader.h"
+
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+#include "platform/reflect.h"
+
+namespace ph {
+
+using nlohmann::json;
+
+namespace {
+
+// Keys of an object besides "components" that each stand for one engine component.
+const std::map<std::string, std::string, std::less<>>& component_keys() {
+  static const std::map<std::string, std::string, std::less<>> keys = {
+      {"shape", "Shape"},       {"collider", "Collider"}, {"camera", "Camera"},   {"animator", "Animator"},
+      {"audio", "AudioSource"}, {"light", "Light"},       {"agent", "NavAgent"},  {"cutscene", "CutScene"},
+      {"player", "CharacterController"},
+  };
+  return keys;
+}
+const std::map<std::string, std::string, std::less<>>& ui_kinds() {
+  static const std::map<std::string, std::string, std::less<>> kinds = {
+      {"panel", "Panel"}, {"text", "Text"}, {"image", "Image"}, {"button", "Button"}};
+  return kinds;
+}
+const std::set<std::string, std::less<>>& object_keys() {
+  static const std::set<std::string, std::less<>> keys = {"name",  "tag",      "active",     "position",
+                                                          "rotation", "scale", "template", "ui",
+                                                          "components", "children", "comment"};
+  return keys;
+}
+
+std::string line_of(const std::string& text, size_t byte) {
+  size_t line = 1;
+  for (size_t i = 0; i < byte && i < text.size(); ++i)
+    if (text[i] == '\n') ++line;
+  return std::to_string(line);
+}
+
+// Deep merge of an instance over its template: objects merge by key, components by "type",
+// children by "name"; anything else the instance gives replaces the template's value.
+json merge(const json& base, const json& over) {
+  if (!base.is_object() || !over.is_object()) return over;
+  json out = base;
+  for (auto& [k, v] : over.items()) {
+    if (k == "template") continue;
+    if ((k == "components" || k == "children") && v.is_array() && out.contains(k) && out[k].is_array()) {
+      const char* id = k == "components" ? "type" : "name";
+      json merged = out[k];
+      for (auto& item : v) {
+        bool done = false;
+        if (item.is_object() && item.contains(id))
+          for (auto& existing : merged)
+            if (existing.is_object() && existing.contains(id) && existing[id] == item[id]) {
+              existing = merge(existing, item);
+              done = true;
+              break;
+            }
+        if (!done) merged.push_back(item);
+      }
+      out[k] = merged;
+    } else if (out.contains(k) && out[k].is_object() && v.is_object()) {
+      out[k] = merge(out[k], v);
+    } else {
+      out[k] = v;
+    }
+  }
+  return out;
+}
+
+struct PendingBinding {
+  Ref<Component> component;
+  GameObject* owner;
+  std::string component_name;
+  const FieldInfo* field;
+  json value;
+};
+
+class Loader final : public FieldContext {
+ public:
+  Loader(std::filesystem::path file, std::filesystem::path scenes_dir)
+      : file_(std::move(file)), scenes_dir_(std::move(scenes_dir)) {}
+
+  LoadedScene run() {
+    json doc = read_json(file_);
+    if (doc.is_null()) throw SceneError(problems_);
+    if (!doc.is_object()) {
+      problem("", "the file must hold one JSON object with \"objects\"");
+      throw SceneError(problems_);
+    }
+    for (auto& [k, v] : doc.items())
+      if (k != "objects" && k != "templates" && k != "template_files" && k != "comment")
+        problem("", "unknown key \"" + k + "\"");
+    if (doc.contains("template_files")) {
+      for (auto& tf : doc["template_files"]) {
+        if (!tf.is_string()) {
+          problem("", "template_files: expected file names");
+          continue;
+        }
+        json t = read_json(scenes_dir_ / tf.get<std::string>());
+        if (t.is_object() && t.contains("templates") && t["templates"].is_object())
+          for (auto& [k, v] : t["templates"].items()) templates_[k] = v;
+        else if (!t.is_null())
+          problem("", "template file " + tf.get<std::string>() + " has no \"templates\" object");
+      }
+    }
+    if (doc.contains("templates")) {
+      if (doc["templates"].is_object())
+        for (auto& [k, v] : doc["templates"].items()) templates_[k] = v;
+      else
+        problem("", "\"templates\" must be an object of name: object");
+    }
+    LoadedScene scene;
+    if (!doc.contains("objects") || !doc["objects"].is_array()) {
+      problem("", "\"objects\" must be an array");
+      throw SceneError(problems_);
+    }
+    std::set<std::string> root_names;
+    for (auto& o : doc["objects"]) {
+      auto obj = build(o, nullptr, "");
+      if (!obj) continue;
+      if (!root_names.insert(obj->name()).second) problem(obj->name(), "two root objects share this name");
+      roots_.push_back(obj.get());
+      scene.roots.push_back(std::move(obj));
+    }
+    for (auto& b : bindings_) bind_one(b);
+    for (auto& [ref, path] : created_) {
+      Component* c = ref.get();
+      if (!c) continue;
+      std::vector<std::string> found;
+      for (auto& check : c->class_info().checks) check(*c, found);
+      for (auto& f : found) problem(path, c->class_info().name + ": " + f);
+    }
+    // Bare field names are aliases only where exactly one object carries them.
+    std::map<std::string, std::set<GameObject*>> by_field;
+    for (auto& [field, target] : bare_) by_field[field].insert(target);
+    for (auto& [field, targets] : by_field)
+      if (targets.size() == 1) aliases_.emplace(field, *targets.begin());
+    if (!problems_.empty()) throw SceneError(problems_);
+    scene.aliases = std::move(aliases_);
+    return scene;
+  }
+
+  // FieldContext
+  GameObject* resolve_object(std::string_view path) override {
+    GameObject* found = resolve(path, current_->owner);
+    if (!found) error("no object at \"" + std::string(path) + "\"");
+    return found;
+  }
+  void error(std::string reason) override {
+    std::string where = current_->owner->path() + ": " + current_->component_name + "." + current_->field->name;
+    if (element_ >= 0) where += "[" + std::to_string(element_) + "]";
+    problem_at(where, reason);
+  }
+  void referenced(GameObject* target) override {
+    std::string field = current_->field->name;
+    if (element_ >= 0) field += "[" + std::to_string(element_) + "]";
+    aliases_.emplace(current_->owner->name() + "." + field, target);
+    bare_.emplace_back(field, target);
+  }
+  void element(int index) override { element_ = index; }
+
+ private:
+  json read_json(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    if (!in) {
+      problems_.push_back(path.string() + ": cannot read the file");
+      return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    try {
+      return json::parse(text);
+    } catch (const json::parse_error& e) {
+      problems_.push_back(path.string() + ":" + line_of(text, e.byte) + ": not valid JSON: " + e.what());
+      return nullptr;
+    }
+  }
+
+  void problem(const std::string& object_path, const std::string& reason) {
+    problems_.push_back(file_.string() + ": " + (object_path.empty() ? "" : object_path + ": ") + reason);
+  }
+  void problem_at(const std::string& where, const std::string& reason) {
+    problems_.push_back(file_.string() + ": " + where + ": " + reason);
+  }
+
+  GameObject* resolve(std::string_view path, GameObject* from) {
+    if (path.empty()) return nullptr;
+    GameObject* cur = nullptr;
+    if (path == ".") return from;
+    if (path.starts_with("./") || path.starts_with("../")) {
+      cur = from;
+      while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        if (part == "..") cur = cur ? cur->parent() : nullptr;
+        else if (part != ".") cur = cur ? cur->find_child(part) : nullptr;
+        if (!cur || slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+      }
+      return cur;
+    }
+    size_t slash = path.find('/');
+    std::string_view root = path.substr(0, slash);
+    for (GameObject* r : roots_)
+      if (r->name() == root) return slash == std::string_view::npos ? r : r->find_child(path.substr(slash + 1));
+    return nullptr;
+  }
+
+  json expand(const json& o, const std::string& where, int depth = 0) {
+    if (!o.is_object() || !o.contains("template")) return o;
+    if (!o["template"].is_string()) {
+      problem(where, "\"template\" must be a template name");
+      return o;
+    }
+    std::string name = o["template"];
+    auto it = templates_.find(name);
+    if (it == templates_.end()) {
+      problem(where, "unknown template \"" + name + "\"");
+      return o;
+    }
+    if (depth > 16) {
+      problem(where, "template \"" + name + "\" nests too deep (a cycle?)");
+      return o;
+    }
+    return merge(expand(it->second, where, depth + 1), o);
+  }
+
+  std::unique_ptr<GameObject> build(const json& raw, GameObject* parent, const std::string& parent_path) {
+    std::string guess = parent_path.empty() ? "" : parent_path + "/";
+    if (!raw.is_object()) {
+      problem(guess + "?", "an object must be a JSON object");
+      return nullptr;
+    }
+    json o = expand(raw, guess + (raw.contains("name") && raw["name"].is_string() ? raw["name"].get<std::string>() : "?"));
+    if (!o.contains("name") || !o["name"].is_string() || o["name"].get<std::string>().empty()) {
+      problem(guess + "?", "every object needs a \"name\" (a non-empty string)");
+      return nullptr;
+    }
+    std::string name = o["name"];
+    std::string path = guess + name;
+    if (name.find('/') != std::string::npos) problem(path, "a name cannot hold '/'");
+    auto obj = std::make_unique<GameObject>(name);
+    GameObject* raw_obj = obj.get();
+    if (parent) {
+      parent->attach_child(std::move(obj));
+    }
+
+    for (auto& [k, v] : o.items())
+      if (!object_keys().contains(k) && !component_keys().contains(k)) problem(path, "unknown key \"" + k + "\"");
+
+    if (o.contains("tag")) {
+      if (o["tag"].is_string()) raw_obj->set_tag(o["tag"]);
+      else problem(path, "tag: expected a string");
+    }
+    if (o.contains("active")) {
+      if (o["active"].is_boolean()) raw_obj->SetActive(o["active"].get<bool>());
+      else problem(path, "active: expected true or false");
+    }
+    auto vec3 = [&](const char* key, Vec3& out) {
+      if (!o.contains(key)) return false;
+      const json& v = o[key];
+      if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
+        problem(path, std::string(key) + ": expected [x, y, z]");
+        return false;
+      }
+      out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+      return true;
+    };
+    Vec3 v;
+    if (vec3("position", v)) raw_obj->transform().set_local_position(v);
+    if (vec3("rotation", v)) raw_obj->transform().set_local_rotation(quat_from_euler_deg(v));
+    if (vec3("scale", v)) raw_obj->transform().set_local_scale(v);
+
+    // Engine components from their keys, in a fixed order: shape, its collider, the rest.
+    bool shape_given = o.contains("shape");
+    for (auto& [key, cls] : component_keys()) {
+      if (!o.contains(key)) continue;
+      const json& spec = o[key];
+      if (key == "collider" && spec.is_boolean()) continue;  // false: no collider for the shape
+      add_component(raw_obj, path, cls, spec, key);
+    }
+    if (shape_given && !o.contains("collider")) add_component(raw_obj, path, "Collider", shape_collider(o["shape"]), "shape");
+    if (shape_given && o.contains("collider") && o["collider"].is_boolean() && o["collider"].get<bool>())
+      add_component(raw_obj, path, "Collider", shape_collider(o["shape"]), "collider");
+    if (o.contains("ui")) {
+      const json& ui = o["ui"];
+      if (!ui.is_object() || !ui.contains("kind") || !ui["kind"].is_string() || !ui_kinds().contains(ui["kind"].get<std::string>())) {
+        problem(path, "ui: needs \"kind\": panel, text, image or button");
+      } else {
+        json rest = ui;
+        rest.erase("kind");
+        add_component(raw_obj, path, ui_kinds().find(ui["kind"].get<std::string>())->second, rest, "ui");
+      }
+    }
+    if (o.contains("components")) {
+      if (!o["components"].is_array()) problem(path, "components: expected an array");
+      else
+        for (auto& c : o["components"]) {
+          if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+            problem(path, "components: each entry needs a \"type\"");
+            continue;
+          }
+          json rest = c;
+          rest.erase("type");
+          add_component(raw_obj, path, c["type"], rest, "");
+        }
+    }
+    if (o.contains("children")) {
+      if (!o["children"].is_array()) problem(path, "children: expected an array");
+      else {
+        std::set<std::string> names;
+        for (auto& ch : o["children"]) {
+          auto child = build(ch, raw_obj, path);
+          (void)child;  // attached to raw_obj inside build
+        }
+        for (auto& ch : raw_obj->children())
+          if (!names.insert(ch->name()).second) problem(path + "/" + ch->name(), "two children share this name");
+      }
+    }
+    return parent ? nullptr : std::move(obj);
+  }
+
+  static json shape_collider(const json& shape) {
+    json c = json::object();
+    if (!shape.is_object()) return c;
+    if (shape.contains("size")) c["size"] = shape["size"];
+    if (shape.contains("kind") && shape["kind"].is_string()) {
+      std::string k = shape["kind"];
+      c["shape"] = (k == "capsule" || k == "cylinder") ? k : "box";
+    }
+    return c;
+  }
+
+  void add_component(GameObject* obj, const std::string& path, const std::string& cls, const json& spec,
+                     const std::string& key) {
+    const ClassInfo* info = Registry::instance().find(cls);
+    std::string label = key.empty() ? cls : key;
+    if (!info) {
+      problem(path, "unknown component \"" + cls + "\"");
+      return;
+    }
+    if (!spec.is_object()) {
+      problem(path, label + ": expected an object of fields");
+      return;
+    }
+    Component* c = obj->add_component(info->create());
+    created_.emplace_back(Ref<Component>(c), path);
+    for (auto& [k, v] : spec.items()) {
+      if (k == "enabled") {
+        if (v.is_boolean()) c->enabled_ = v.get<bool>();
+        else problem(path, cls + ".enabled: expected true or false");
+        continue;
+      }
+      if (k == "comment") continue;
+      const FieldInfo* f = info->field(k);
+      if (!f) {
+        problem(path, cls + "." + k + ": unknown field");
+        continue;
+      }
+      bindings_.push_back({Ref<Component>(c), obj, cls, f, v});
+    }
+  }
+
+  void bind_one(PendingBinding& b) {
+    Component* c = b.component.get();
+    if (!c) return;
+    current_ = &b;
+    element_ = -1;
+    try {
+      b.field->bind(*c, b.value, *this);
+    } catch (const std::exception& e) {
+      error(std::string("cannot read the value: ") + e.what());
+    }
+    current_ = nullptr;
+  }
+
+  std::filesystem::path file_;
+  std::filesystem::path scenes_dir_;
+  std::map<std::string, json> templates_;
+  std::vector<std::string> problems_;
+  std::vector<PendingBinding> bindings_;
+  std::vector<std::pair<Ref<Component>, std::string>> created_;
+  std::vector<GameObject*> roots_;
+  PendingBinding* current_ = nullptr;
+  int element_ = -1;
+  std::multimap<std::string, Ref<GameObject>> aliases_;
+  std::vector<std::pair<std::string, GameObject*>> bare_;
+};
+
+}  // namespace
+
+LoadedScene load_scene_file(const std::filesystem::path& file, const std::filesystem::path& scenes_dir) {
+  return Loader(file, scenes_dir).run();
+}
+
+void check_scene_file(const std::filesystem::path& file, const std::filesystem::path& scenes_dir) {
+  (void)Loader(file, scenes_dir).run();
+}
+
+}  // namespace ph

@@ -1,0 +1,42 @@
+// Scene files: JSON, one per scene, read and checked before the scene starts.
+//
+//   {
+//     "templates": { "door": { "shape": {...}, "components": [...] } },
+//     "template_files": ["templates/house.json"],        // more templates, relative to scenes/
+//     "objects": [
+//       { "name": "Canvas", "tag": "Untagged", "active": true,
+//         "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],
+//         "template": "door",                             // start from a template, then override
+//         "shape": {"kind": "box", "size": [1, 2, 0.1], "colour": [0.6, 0.4, 0.2]},
+//         "collider": {"trigger": true},                  // false: no collider for the shape
+//         "ui": {"kind": "text", "rect": [0, 0, 200, 40], "text": "..."},
+//         "camera": {"field_of_view": 60},
+//         "components": [ {"type": "loadmenu", "loadingBar": "Canvas/Panel/bar"} ],
+//         "children": [ ... ] } ] }
+//
+// References name objects by path from the scene root ("Canvas/Panel/bar"), or relative to the
+// object that holds the field ("./child", "../sibling", "."). Every problem is reported with the
+// file, the object path, the component, the field and the reason.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/object.h"
+
+namespace ph {
+
+struct LoadedScene {
+  std::vector<std::unique_ptr<GameObject>> roots;
+  std::multimap<std::string, Ref<GameObject>> aliases;  // "<owner>.<field>" and unique field names
+};
+
+// Builds a scene's objects (not yet live). Throws SceneError listing every problem.
+LoadedScene load_scene_file(const std::filesystem::path& file, const std::filesystem::path& scenes_dir);
+// The same checks without keeping the result.
+void check_scene_file(const std::filesystem::path& file, const std::filesystem::path& scenes_dir);
+
+}  // namespace ph

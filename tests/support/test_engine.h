@@ -1,0 +1,75 @@
+// Test support: an engine over scene files written to a temporary folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "engine/engine.h"
+#include "platform/reflect.h"
+
+namespace ph::test {
+
+// A fresh temporary folder, removed when the test ends.
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() / ("prankhouse-test-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path write(const std::string& name, const std::string& text) const {
+    auto p = path_ / name;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+    return p;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Writes the scenes (name -> JSON text) and a build list in that order, and starts an engine.
+struct SceneFixture {
+  TempDir dir;
+  std::unique_ptr<Engine> engine;
+
+  SceneFixture(const SceneFixture&) = delete;
+  explicit SceneFixture(std::initializer_list<std::pair<std::string, std::string>> list, bool with_prefs = false) {
+    std::vector<std::pair<std::string, std::string>> scenes(list);
+    std::string build = "{\"scenes\": [";
+    for (size_t i = 0; i < scenes.size(); ++i) {
+      dir.write("scenes/" + scenes[i].first + ".json", scenes[i].second);
+      build += (i ? ", \"" : "\"") + scenes[i].first + "\"";
+    }
+    dir.write("scenes/build.json", build + "]}");
+    EngineOptions o;
+    o.scenes_dir = dir.path() / "scenes";
+    if (with_prefs) o.data_dir = dir.path() / "data";
+    o.log_to_stderr = false;
+    Registry::instance().reset_shared();
+    engine = std::make_unique<Engine>(o);
+  }
+  GameObject& object(std::string_view path) {
+    GameObject* o = engine->find_by_path(path);
+    if (!o) throw std::runtime_error("no object " + std::string(path));
+    return *o;
+  }
+  template <class T> T& component(std::string_view path) {
+    T* c = object(path).get<T>();
+    if (!c) throw std::runtime_error("no component on " + std::string(path));
+    return *c;
+  }
+};
+
+}  // namespace ph::test
