@@ -178,49 +178,71 @@ std::map<std::string, Driver::Verb>& Driver::verbs() {
                                t, "\"" + name + "\" to be shown");
                          }
                        }};
-    m["expect"] = {{}, {"scene", "active", "is", "text", "equals", "pref", "int", "str", "log", "no_log"},
-                   [](Driver& d, const json& j) {
-                     Engine& e = d.engine();
-                     if (j.contains("scene")) {
-                       if (e.scene_name() != j["scene"].get<std::string>())
-                         d.fail("expected scene " + shown(j["scene"]) + ", found " + shown(e.scene_name()));
-                     } else if (j.contains("active")) {
-                       GameObject& o = d.resolve(j["active"]);
-                       bool want = j["is"], have = o.active_in_hierarchy();
-                       if (want != have)
-                         d.fail("expected \"" + o.path() + "\" " + (want ? "shown" : "hidden") + ", found " +
-                                (have ? "shown" : "hidden"));
-                     } else if (j.contains("text")) {
-                       GameObject& o = d.resolve(j["text"]);
-                       auto* t = o.get<Text>();
-                       if (!t) d.fail("\"" + o.path() + "\" has no text");
-                       if (t->text() != j["equals"].get<std::string>())
-                         d.fail("expected text of \"" + o.path() + "\" " + shown(j["equals"]) + ", found " + shown(t->text()));
-                     } else if (j.contains("pref")) {
-                       auto* p = e.prefs();
-                       if (!p) d.fail("no preference store in this run");
-                       std::string key = j["pref"];
-                       if (j.contains("int")) {
-                         int32_t have = p->get_int(key);
-                         if (have != j["int"].get<int32_t>())
-                           d.fail("expected pref \"" + key + "\" = " + shown(j["int"]) + ", found " + std::to_string(have));
-                       } else {
-                         std::string have = p->get_string(key);
-                         if (have != j["str"].get<std::string>())
-                           d.fail("expected pref \"" + key + "\" = " + shown(j["str"]) + ", found " + shown(have));
-                       }
-                     } else if (j.contains("log") || j.contains("no_log")) {
-                       bool want = j.contains("log");
-                       std::string text = want ? j["log"] : j["no_log"];
-                       const std::string* hit = nullptr;
-                       for (auto& l : e.log_lines())
-                         if (l.find(text) != std::string::npos) {
-                           hit = &l;
-                           break;
-                         }
-                       if (want && !hit) d.fail("expected a log line containing " + shown(text) + ", found none");
-                       if (!want && hit) d.fail("expected no log line containing " + shown(text) + ", found " + shown(*hit));
-                     }
+    m["expect"] = {{}, {}, [](Driver& d, const json& j) {
+                     for (auto& [key, form] : expectations())
+                       if (j.contains(key)) return form.run(d, j);
+                   }};
+    return m;
+  }();
+  return v;
+}
+
+std::map<std::string, Driver::Expectation>& Driver::expectations() {
+  static std::map<std::string, Expectation> v = [] {
+    std::map<std::string, Expectation> m;
+    m["scene"] = {{}, {}, [](Driver& d, const json& j) {
+                    if (d.engine().scene_name() != j["scene"].get<std::string>())
+                      d.fail("expected scene " + shown(j["scene"]) + ", found " + shown(d.engine().scene_name()));
+                  }};
+    m["active"] = {{"is"}, {}, [](Driver& d, const json& j) {
+                     GameObject& o = d.resolve(j["active"]);
+                     bool want = j["is"], have = o.active_in_hierarchy();
+                     if (want != have)
+                       d.fail("expected \"" + o.path() + "\" " + (want ? "shown" : "hidden") + ", found " +
+                              (have ? "shown" : "hidden"));
+                   }};
+    m["text"] = {{"equals"}, {}, [](Driver& d, const json& j) {
+                   GameObject& o = d.resolve(j["text"]);
+                   auto* t = o.get<Text>();
+                   if (!t) d.fail("\"" + o.path() + "\" has no text");
+                   if (t->text() != j["equals"].get<std::string>())
+                     d.fail("expected text of \"" + o.path() + "\" " + shown(j["equals"]) + ", found " + shown(t->text()));
+                 }};
+    m["pref"] = {{}, {"int", "str"}, [](Driver& d, const json& j) {
+                   auto* p = d.engine().prefs();
+                   if (!p) d.fail("no preference store in this run");
+                   std::string key = j["pref"];
+                   if (j.contains("int")) {
+                     int32_t have = p->get_int(key);
+                     if (have != j["int"].get<int32_t>())
+                       d.fail("expected pref \"" + key + "\" = " + shown(j["int"]) + ", found " + std::to_string(have));
+                   } else {
+                     std::string have = p->get_string(key);
+                     if (have != j["str"].get<std::string>())
+                       d.fail("expected pref \"" + key + "\" = " + shown(j["str"]) + ", found " + shown(have));
+                   }
+                 }};
+    auto log_form = [](bool want) {
+      return [want](Driver& d, const json& j) {
+        std::string text = j[want ? "log" : "no_log"];
+        const std::string* hit = nullptr;
+        for (auto& l : d.engine().log_lines())
+          if (l.find(text) != std::string::npos) {
+            hit = &l;
+            break;
+          }
+        if (want && !hit) d.fail("expected a log line containing " + shown(text) + ", found none");
+        if (!want && hit) d.fail("expected no log line containing " + shown(text) + ", found " + shown(*hit));
+      };
+    };
+    m["log"] = {{}, {}, log_form(true)};
+    m["no_log"] = {{}, {}, log_form(false)};
+    m["static"] = {{"is"}, {}, [](Driver& d, const json& j) {
+                     std::string name = j["static"];
+                     const SharedInfo* s = Registry::instance().find_shared(name);
+                     if (!s) d.fail("no class-wide value \"" + name + "\"");
+                     std::string have = s->read();
+                     if (json::parse(have) != j["is"]) d.fail("expected " + name + " = " + j["is"].dump() + ", found " + have);
                    }};
     return m;
   }();
@@ -250,21 +272,32 @@ std::string check_fields(const std::string& verb, const json& j) {
     if (!str("component") || !str("method") || !str("object")) return "component, method and object are strings";
     if (j.contains("args") && !j["args"].is_array()) return "\"args\" must be an array";
   } else if (verb == "expect") {
-    static const std::vector<std::vector<std::string>> forms = {
-        {"scene"}, {"active", "is"}, {"text", "equals"}, {"pref", "int"}, {"pref", "str"}, {"log"}, {"no_log"}};
-    for (auto& form : forms) {
-      bool all = true;
-      for (auto& k : form) all = all && j.contains(k);
-      if (!all) continue;
-      size_t extra = j.size() - 1 - form.size();
-      if (extra) continue;
-      if (!str("scene") || !str("active") || !str("text") || !str("equals") || !str("pref") || !str("str") ||
-          !str("log") || !str("no_log") || !boolean("is"))
-        return "expect: wrong value types";
-      if (j.contains("int") && !j["int"].is_number_integer()) return "expect: \"int\" must be an integer";
-      return "";
+    const Driver::Expectation* form = nullptr;
+    std::string key;
+    for (auto& [k, f] : Driver::expectations())
+      if (j.contains(k)) {
+        if (form) return "expect takes one check per line: \"" + key + "\" and \"" + k + "\" both given";
+        form = &f;
+        key = k;
+      }
+    if (!form) {
+      std::string all;
+      for (auto& [k, f] : Driver::expectations()) all += (all.empty() ? "" : ", ") + k;
+      return "expect needs one of: " + all;
     }
-    return "expect needs one of: scene; active+is; text+equals; pref+int; pref+str; log; no_log";
+    for (auto& r : form->required)
+      if (!j.contains(r)) return "expect " + key + " needs \"" + r + "\"";
+    for (auto& [k, v] : j.items()) {
+      if (k == "do" || k == key) continue;
+      if (std::find(form->required.begin(), form->required.end(), k) == form->required.end() &&
+          std::find(form->optional.begin(), form->optional.end(), k) == form->optional.end())
+        return "expect " + key + ": unknown field \"" + k + "\"";
+    }
+    if (key == "pref" && j.contains("int") == j.contains("str")) return "expect pref needs one of \"int\" or \"str\"";
+    if (j.contains("int") && !j["int"].is_number_integer()) return "expect: \"int\" must be an integer";
+    for (const char* k : {"scene", "active", "text", "equals", "pref", "str", "log", "no_log", "static"})
+      if (!str(k)) return std::string("expect: \"") + k + "\" must be a string";
+    if (key != "static" && !boolean("is")) return "expect: \"is\" must be true or false";
   }
   return "";
 }
@@ -292,7 +325,7 @@ std::vector<Driver::Line> Driver::parse(std::istream& in) {
     for (auto& k : it->second.required)
       if (!j.contains(k)) throw DriveFailure{number, verb + " needs \"" + k + "\""};
     for (auto& [k, _] : j.items()) {
-      if (k == "do") continue;
+      if (k == "do" || verb == "expect") continue;
       auto& r = it->second.required;
       auto& o = it->second.optional;
       if (std::find(r.begin(), r.end(), k) == r.end() && std::find(o.begin(), o.end(), k) == o.end())

@@ -51,6 +51,20 @@ class Driver {
   // Verbs are a public interface: later parts of the game add theirs here.
   static std::map<std::string, Verb>& verbs();
 
+  // Forms of `expect`, keyed by their first field ("scene", "active", "ad_shown", ...). Each lists
+  // the other fields it takes; a line must match exactly one form.
+  struct Expectation {
+    std::vector<std::string> required;  // besides the key itself
+    std::vector<std::string> optional;
+    Handler run;
+  };
+  static std::map<std::string, Expectation>& expectations();
+
+  // Adds a verb or an expect form from any file: `static ph::DriveExtension x([] { ... });`
+  struct Extension {  // e.g. static ph::Driver::Extension ads_verbs([] { Driver::verbs()["ads"] = ...; });
+    explicit Extension(const std::function<void()>& add) { add(); }
+  };
+
   // Helpers for verb handlers
   Engine& engine() { return engine_; }
   GameObject& resolve(const std::string& name);  // path, unique name or alias; fails otherwise
