@@ -7,9 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/input_state.h"
+#include "engine/nav/crowd.h"
+#include "engine/nav/navmesh.h"
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/scene_loader.h"
+#include "platform/lighting.h"
 #include "platform/scene.h"
 
 namespace ph {
@@ -74,6 +78,8 @@ Engine::~Engine() {
   calls_.clear();
   roots_.clear();
   survivors_.clear();
+  crowd_.reset();
+  navmesh_.reset();
   physics_.reset();
   g_engine = nullptr;
 }
@@ -150,6 +156,7 @@ void Engine::frame(double unscaled_dt) {
   phase_ = 5;
   run_routines(false);
   run_delayed_calls();
+  update_navigation();
 
   // 6. LateUpdate
   phase_ = 6;
@@ -165,6 +172,7 @@ void Engine::frame(double unscaled_dt) {
   run_routines(true);
   phase_ = 0;
   flush_destroyed();
+  input_state().end_frame();
 }
 
 void Engine::collect(std::vector<Ref<Component>>& out) const {
@@ -400,6 +408,7 @@ void Engine::switch_scene(const std::string& name) {
 
   for (auto& r : roots_) destroy_tree_callbacks(*r);
   roots_.clear();
+  agents_.clear();
   std::erase_if(routines_, [](auto& e) {
     if (!e->owner) {
       if (e->handle && !e->running) e->handle.destroy();
@@ -412,6 +421,8 @@ void Engine::switch_scene(const std::string& name) {
   aliases_.clear();
 
   scene_name_ = name;
+  settings_ = loaded.settings;
+  RenderSettings::set_ambientLight(settings_.ambient);
   loading_ = true;
   std::vector<GameObject*> new_roots;
   for (auto& r : loaded.roots) {
@@ -419,6 +430,8 @@ void Engine::switch_scene(const std::string& name) {
     roots_.push_back(std::move(r));
   }
   for (auto& [alias, target] : loaded.aliases) aliases_.emplace(alias, target);
+  // The mesh comes from the static solids as the file places them, before anything wakes.
+  build_navigation();
   loading_ = false;
   for (GameObject* r : new_roots) {
     Ref<GameObject> ref(r);

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene_loader.h"
 #include "platform/object.h"
 #include "platform/reflect.h"
 #include "platform/routine.h"
@@ -32,7 +33,9 @@ namespace ph {
 class PreferenceStore;
 class Camera;
 class Collider;
+class NavAgent;
 namespace physics { class World; }
+namespace nav { class NavMesh; class Crowd; }
 
 struct EngineOptions {
   std::filesystem::path scenes_dir;   // where build.json and the scene files live
@@ -92,6 +95,7 @@ class Engine {
   int scene_index() const;
   std::string scene_file(std::string_view name) const;  // file for a scene name; "" if unknown
   const std::vector<std::string>& build_scenes() const { return build_; }
+  const SceneSettings& scene_settings() const { return settings_; }
   void validate_all_scenes();  // throws SceneError listing every problem in every scene
 
   // --- objects
@@ -136,6 +140,13 @@ class Engine {
   // Work posted from other threads (ad SDK callbacks), run at the start of step 4.
   void post(std::function<void()> fn);
 
+  // Navigation: the scene's mesh (when its settings ask for one) and its crowd of agents.
+  const nav::NavMesh* navmesh() const { return navmesh_.get(); }
+  nav::Crowd* crowd() { return crowd_.get(); }
+  void add_agent(NavAgent& a);
+  void remove_agent(NavAgent& a);
+  void log_quiet(std::string_view line) { log_lines_.emplace_back(line); }  // for tests, not the console
+
   // Collider bookkeeping for the physics bridge.
   void register_collider(Collider& c);
   void unregister_collider(Collider& c);
@@ -164,6 +175,8 @@ class Engine {
   void run_routines(bool end_of_frame);
   void run_delayed_calls();
   void flush_destroyed();
+  void build_navigation();
+  void update_navigation();
   void collect(std::vector<Ref<Component>>& out) const;
   void drop_routines_if(const std::function<bool(const RoutineEntry&)>& pred);
   void kill_routine(RoutineEntry& e);
@@ -174,6 +187,7 @@ class Engine {
   std::vector<std::unique_ptr<GameObject>> survivors_;
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::string scene_name_;
+  SceneSettings settings_;
   std::optional<std::string> pending_scene_;
   std::vector<std::shared_ptr<class AsyncLoad>> async_loads_;
   std::multimap<std::string, Ref<GameObject>, std::less<>> aliases_;
@@ -193,6 +207,9 @@ class Engine {
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<physics::World> physics_;
   std::vector<Ref<Collider>> moved_colliders_;
+  std::unique_ptr<nav::NavMesh> navmesh_;
+  std::unique_ptr<nav::Crowd> crowd_;
+  std::vector<Ref<NavAgent>> agents_;
   std::vector<std::string> log_lines_;
   std::unique_ptr<std::ofstream> log_file_;
   std::mt19937_64 rng_;

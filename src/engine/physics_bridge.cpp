@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/physics/physics_world.h"
 #include "platform/physics.h"
+#include "platform/player.h"
 
 namespace ph {
 
@@ -35,7 +36,9 @@ void Collider::describe(ClassBuilder<Collider>& c) {
   c.field("trigger", &Collider::is_trigger).field("kinematic", &Collider::kinematic);
 }
 
-void Collider::Awake() { Engine::get().register_collider(*this); }
+void Collider::Awake() {
+  if (!body) Engine::get().register_collider(*this);
+}
 
 void Collider::OnEnable() {
   if (!body) return;
@@ -101,6 +104,10 @@ void Engine::sync_physics() {
   moved_colliders_.clear();
   for (auto& r : moved)
     if (Collider* c = r.get(); c && c->body) {
+      if (auto* player = dynamic_cast<CharacterController*>(c)) {
+        player->sync_from_transform();
+        continue;
+      }
       Transform& t = c->transform();
       physics_->set_transform(c->body, t.position(), t.rotation(), t.lossy_scale());
     }

@@ -21,7 +21,7 @@ const std::map<std::string, std::string, std::less<>>& component_keys() {
   static const std::map<std::string, std::string, std::less<>> keys = {
       {"shape", "Shape"},       {"collider", "Collider"}, {"camera", "Camera"},   {"animator", "Animator"},
       {"audio", "AudioSource"}, {"light", "Light"},       {"agent", "NavAgent"},  {"cutscene", "CutScene"},
-      {"player", "CharacterController"},
+      {"player", "CharacterController"}, {"particles", "ParticleSystem"},
   };
   return keys;
 }
@@ -96,7 +96,7 @@ class Loader final : public FieldContext {
       throw SceneError(problems_);
     }
     for (auto& [k, v] : doc.items())
-      if (k != "objects" && k != "templates" && k != "template_files" && k != "comment")
+      if (k != "objects" && k != "templates" && k != "template_files" && k != "comment" && k != "settings")
         problem("", "unknown key \"" + k + "\"");
     if (doc.contains("template_files")) {
       for (auto& tf : doc["template_files"]) {
@@ -118,6 +118,7 @@ class Loader final : public FieldContext {
         problem("", "\"templates\" must be an object of name: object");
     }
     LoadedScene scene;
+    if (doc.contains("settings")) read_settings(doc["settings"], scene.settings);
     if (!doc.contains("objects") || !doc["objects"].is_array()) {
       problem("", "\"objects\" must be an array");
       throw SceneError(problems_);
@@ -327,6 +328,30 @@ class Loader final : public FieldContext {
       }
     }
     return parent ? nullptr : std::move(obj);
+  }
+
+  void read_settings(const json& j, SceneSettings& out) {
+    if (!j.is_object()) return problem("", "\"settings\" must be an object");
+    auto numbers = [](const json& v, size_t lo, size_t hi) {
+      if (!v.is_array() || v.size() < lo || v.size() > hi) return false;
+      for (auto& e : v)
+        if (!e.is_number()) return false;
+      return true;
+    };
+    for (auto& [k, v] : j.items()) {
+      if (k == "ambient") {
+        if (!numbers(v, 3, 4)) problem("", "settings.ambient: expected [r, g, b] or [r, g, b, a]");
+        else out.ambient = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() > 3 ? v[3].get<float>() : 1.f};
+      } else if (k == "clear_colour") {
+        if (!numbers(v, 3, 3)) problem("", "settings.clear_colour: expected [r, g, b]");
+        else out.clear_colour = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+      } else if (k == "navigation") {
+        if (!v.is_boolean()) problem("", "settings.navigation: expected true or false");
+        else out.navigation = v.get<bool>();
+      } else {
+        problem("", "settings: unknown key \"" + k + "\"");
+      }
+    }
   }
 
   static json shape_collider(const json& shape) {

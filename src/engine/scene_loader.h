@@ -3,6 +3,7 @@
 //   {
 //     "templates": { "door": { "shape": {...}, "components": [...] } },
 //     "template_files": ["templates/house.json"],        // more templates, relative to scenes/
+//     "settings": {"ambient": [0.3, 0.3, 0.35, 1], "clear_colour": [0.5, 0.7, 0.9], "navigation": true},
 //     "objects": [
 //       { "name": "Canvas", "tag": "Untagged", "active": true,
 //         "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],
@@ -29,7 +30,14 @@
 
 namespace ph {
 
+struct SceneSettings {
+  Vec4 ambient{0.35f, 0.35f, 0.4f, 1.f};
+  Vec3 clear_colour{0.45f, 0.62f, 0.85f};
+  bool navigation = false;  // build a navigation mesh from the static solids
+};
+
 struct LoadedScene {
+  SceneSettings settings;
   std::vector<std::unique_ptr<GameObject>> roots;
   std::multimap<std::string, Ref<GameObject>> aliases;  // "<owner>.<field>" and unique field names
 };

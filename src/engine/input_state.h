@@ -1,0 +1,39 @@
+// What the window (or a drive script) feeds into the platform's input each frame.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+
+namespace ph {
+
+struct InputState {
+  std::set<std::string, std::less<>> held;
+  std::set<std::string, std::less<>> pressed;  // this frame only
+  std::set<int> mouse_pressed;                 // this frame only
+  Vec2 mouse{640.f, 360.f};
+  Vec2 mouse_delta{0.f};
+  std::vector<Touch> touches;
+  Vec2 move{0.f};                              // from a gamepad or the touch stick
+  Vec2 look{0.f};                              // degrees this frame
+  bool action = false;                         // this frame only
+
+  void end_frame() {  // forget what lasts one frame
+    pressed.clear();
+    mouse_pressed.clear();
+    mouse_delta = {0.f, 0.f};
+    look = {0.f, 0.f};
+    action = false;
+    std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
+    for (auto& t : touches) {
+      if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved) t.phase = TouchPhase::Stationary;
+      t.delta = {0.f, 0.f};
+    }
+  }
+};
+
+InputState& input_state();
+
+}  // namespace ph

@@ -1,0 +1,54 @@
+// The player's character: a capsule moved by a character controller (walk, look, gravity, stairs,
+// blocked by walls and closed doors). Its camera is a child at eye height and carries the look
+// direction.
+#pragma once
+
+#include <memory>
+
+#include "platform/physics.h"
+
+namespace ph {
+
+// It is the player's collider too: trigger zones and rays see its capsule.
+class CharacterController : public Collider {
+ public:
+  static constexpr const char* kTypeName = "CharacterController";
+  const ClassInfo& class_info() const override { return class_info_of<CharacterController>(); }
+  static void describe(ClassBuilder<CharacterController>& c);
+
+  float radius = 0.3f;
+  float height = 1.8f;
+  float walk_speed = 3.f;       // metres per second
+  float step_height = 0.35f;
+  float eye_height = 1.6f;      // where the camera child sits above the feet
+  Ref<GameObject> camera;       // the look camera (pitch lives there, yaw on this object)
+  bool input_enabled = true;    // read the platform's input each frame
+
+  void walk(Vec2 axis);         // strafe (x), forward (y), -1..1, for this frame
+  void look(float yaw_deg, float pitch_deg);  // turn by
+  void set_view(float yaw_deg, float pitch_deg);
+  float yaw() const { return yaw_; }
+  float pitch() const { return pitch_; }
+  bool grounded() const;
+  void teleport(Vec3 feet);
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  void Update() override;
+  CharacterController();
+  ~CharacterController() override;
+
+  void sync_from_transform();  // engine: a script moved the object; the capsule follows
+
+ private:
+  void apply_view();
+  void release();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  Vec2 pending_walk_{0.f};
+  float yaw_ = 0, pitch_ = 0;
+};
+
+}  // namespace ph
