@@ -33,7 +33,7 @@ const std::map<std::string, std::string, std::less<>>& ui_kinds() {
 const std::set<std::string, std::less<>>& object_keys() {
   static const std::set<std::string, std::less<>> keys = {"name",  "tag",      "active",     "position",
                                                           "rotation", "scale", "template", "ui",
-                                                          "components", "children", "comment"};
+                                                          "components", "children", "comment", "__file"};
   return keys;
 }
 
@@ -76,6 +76,7 @@ json merge(const json& base, const json& over) {
 }
 
 struct PendingBinding {
+  std::filesystem::path file;
   Ref<Component> component;
   GameObject* owner;
   std::string component_name;
@@ -86,7 +87,7 @@ struct PendingBinding {
 class Loader final : public FieldContext {
  public:
   Loader(std::filesystem::path file, std::filesystem::path scenes_dir)
-      : file_(std::move(file)), scenes_dir_(std::move(scenes_dir)) {}
+      : file_(file), main_file_(std::move(file)), scenes_dir_(std::move(scenes_dir)) {}
 
   LoadedScene run() {
     json doc = read_json(file_);
@@ -95,49 +96,52 @@ class Loader final : public FieldContext {
       problem("", "the file must hold one JSON object with \"objects\"");
       throw SceneError(problems_);
     }
-    for (auto& [k, v] : doc.items())
-      if (k != "objects" && k != "templates" && k != "template_files" && k != "comment" && k != "settings")
-        problem("", "unknown key \"" + k + "\"");
-    if (doc.contains("template_files")) {
-      for (auto& tf : doc["template_files"]) {
-        if (!tf.is_string()) {
-          problem("", "template_files: expected file names");
-          continue;
-        }
-        json t = read_json(scenes_dir_ / tf.get<std::string>());
-        if (t.is_object() && t.contains("templates") && t["templates"].is_object())
-          for (auto& [k, v] : t["templates"].items()) templates_[k] = v;
-        else if (!t.is_null())
-          problem("", "template file " + tf.get<std::string>() + " has no \"templates\" object");
-      }
-    }
-    if (doc.contains("templates")) {
-      if (doc["templates"].is_object())
-        for (auto& [k, v] : doc["templates"].items()) templates_[k] = v;
-      else
-        problem("", "\"templates\" must be an object of name: object");
-    }
     LoadedScene scene;
     if (doc.contains("settings")) read_settings(doc["settings"], scene.settings);
-    if (!doc.contains("objects") || !doc["objects"].is_array()) {
-      problem("", "\"objects\" must be an array");
-      throw SceneError(problems_);
+    // Objects of the included files come first, in their order, then the file's own.
+    std::vector<json> objects;
+    std::vector<json> extends;
+    if (doc.contains("includes")) {
+      if (!doc["includes"].is_array()) problem("", "\"includes\" must be an array of file names");
+      else
+        for (auto& inc : doc["includes"]) {
+          if (!inc.is_string()) {
+            problem("", "includes: expected file names");
+            continue;
+          }
+          auto path = scenes_dir_ / inc.get<std::string>();
+          json part = read_json(path);
+          if (part.is_null()) continue;
+          if (!part.is_object()) {
+            problems_.push_back(path.string() + ": the file must hold one JSON object with \"objects\"");
+            continue;
+          }
+          read_part(part, path, objects, extends, false);
+        }
     }
+    read_part(doc, main_file_, objects, extends, true);
+    if (!problems_.empty()) throw SceneError(problems_);
+
+    // Templates are expanded everywhere first, so a later file can extend what they made.
+    for (auto& o : objects) expand_all(o, "");
+    for (auto& e : extends) apply_extend(objects, e);
+
     std::set<std::string> root_names;
-    for (auto& o : doc["objects"]) {
+    for (auto& o : objects) {
       auto obj = build(o, nullptr, "");
       if (!obj) continue;
       if (!root_names.insert(obj->name()).second) problem(obj->name(), "two root objects share this name");
       roots_.push_back(obj.get());
       scene.roots.push_back(std::move(obj));
     }
+    file_ = main_file_;
     for (auto& b : bindings_) bind_one(b);
-    for (auto& [ref, path] : created_) {
-      Component* c = ref.get();
+    for (auto& made : created_) {
+      Component* c = made.component.get();
       if (!c) continue;
       std::vector<std::string> found;
       for (auto& check : c->class_info().checks) check(*c, found);
-      for (auto& f : found) problem(path, c->class_info().name + ": " + f);
+      for (auto& f : found) problems_.push_back(made.file.string() + ": " + made.path + ": " + c->class_info().name + ": " + f);
     }
     // Bare field names are aliases only where exactly one object carries them.
     std::map<std::string, std::set<GameObject*>> by_field;
@@ -158,7 +162,7 @@ class Loader final : public FieldContext {
   void error(std::string reason) override {
     std::string where = current_->owner->path() + ": " + current_->component_name + "." + current_->field->name;
     if (element_ >= 0) where += "[" + std::to_string(element_) + "]";
-    problem_at(where, reason);
+    problems_.push_back(current_->file.string() + ": " + where + ": " + reason);
   }
   void referenced(GameObject* target) override {
     std::string field = current_->field->name;
@@ -188,9 +192,6 @@ class Loader final : public FieldContext {
 
   void problem(const std::string& object_path, const std::string& reason) {
     problems_.push_back(file_.string() + ": " + (object_path.empty() ? "" : object_path + ": ") + reason);
-  }
-  void problem_at(const std::string& where, const std::string& reason) {
-    problems_.push_back(file_.string() + ": " + where + ": " + reason);
   }
 
   GameObject* resolve(std::string_view path, GameObject* from) {
@@ -241,6 +242,7 @@ class Loader final : public FieldContext {
       problem(guess + "?", "an object must be a JSON object");
       return nullptr;
     }
+    if (raw.contains("__file") && raw["__file"].is_string()) file_ = raw["__file"].get<std::string>();
     json o = expand(raw, guess + (raw.contains("name") && raw["name"].is_string() ? raw["name"].get<std::string>() : "?"));
     if (!o.contains("name") || !o["name"].is_string() || o["name"].get<std::string>().empty()) {
       problem(guess + "?", "every object needs a \"name\" (a non-empty string)");
@@ -330,6 +332,95 @@ class Loader final : public FieldContext {
     return parent ? nullptr : std::move(obj);
   }
 
+  // One file's templates and objects. `main` files may hold settings and includes.
+  void read_part(const json& doc, const std::filesystem::path& path, std::vector<json>& objects, std::vector<json>& extends,
+                 bool main) {
+    file_ = path;
+    for (auto& [k, v] : doc.items()) {
+      bool allowed = k == "objects" || k == "templates" || k == "template_files" || k == "comment" ||
+                     (main && (k == "settings" || k == "includes"));
+      if (!allowed) problem("", "unknown key \"" + k + "\"");
+    }
+    if (doc.contains("template_files")) {
+      for (auto& tf : doc["template_files"]) {
+        if (!tf.is_string()) {
+          problem("", "template_files: expected file names");
+          continue;
+        }
+        json t = read_json(scenes_dir_ / tf.get<std::string>());
+        if (t.is_object() && t.contains("templates") && t["templates"].is_object())
+          for (auto& [k, v] : t["templates"].items()) templates_[k] = v;
+        else if (!t.is_null())
+          problem("", "template file " + tf.get<std::string>() + " has no \"templates\" object");
+      }
+    }
+    if (doc.contains("templates")) {
+      if (doc["templates"].is_object())
+        for (auto& [k, v] : doc["templates"].items()) templates_[k] = v;
+      else
+        problem("", "\"templates\" must be an object of name: object");
+    }
+    if (!doc.contains("objects") || !doc["objects"].is_array()) {
+      problem("", "\"objects\" must be an array");
+      return;
+    }
+    for (auto o : doc["objects"]) {
+      if (o.is_object()) o["__file"] = path.string();
+      if (o.is_object() && o.contains("extend")) extends.push_back(std::move(o));
+      else objects.push_back(std::move(o));
+    }
+  }
+
+  void expand_all(json& o, const std::string& parent_path) {
+    if (!o.is_object()) return;
+    std::string where = parent_path + (parent_path.empty() ? "" : "/") +
+                        (o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>() : "?");
+    json file = o.contains("__file") ? o["__file"] : json();
+    if (!file.is_null()) file_ = file.get<std::string>();
+    o = expand(o, where);
+    if (!file.is_null()) o["__file"] = file;
+    if (o.contains("children") && o["children"].is_array())
+      for (auto& c : o["children"]) expand_all(c, where);
+  }
+
+  // {"extend": "path/of/object", ...}: merges the rest into that object (components by type,
+  // children by name), so a file can add to objects another file made.
+  void apply_extend(std::vector<json>& objects, const json& e) {
+    file_ = e["__file"].get<std::string>();
+    if (!e["extend"].is_string()) return problem("", "\"extend\" must be an object path");
+    std::string path = e["extend"];
+    json* cur = nullptr;
+    std::string_view rest = path;
+    std::vector<json>* list = &objects;
+    json* children = nullptr;
+    while (!rest.empty()) {
+      size_t slash = rest.find('/');
+      std::string part(rest.substr(0, slash));
+      json* next = nullptr;
+      if (children) {
+        for (auto& c : *children)
+          if (c.is_object() && c.value("name", "") == part) next = &c;
+      } else {
+        for (auto& c : *list)
+          if (c.is_object() && c.value("name", "") == part) next = &c;
+      }
+      if (!next) return problem("", "extend: no object at \"" + path + "\"");
+      cur = next;
+      children = cur->contains("children") && (*cur)["children"].is_array() ? &(*cur)["children"] : nullptr;
+      if (slash == std::string_view::npos) break;
+      if (!children) return problem("", "extend: no object at \"" + path + "\"");
+      rest.remove_prefix(slash + 1);
+    }
+    json over = e;
+    over.erase("extend");
+    over.erase("__file");
+    if (over.contains("name")) return problem(path, "extend cannot rename an object");
+    for (auto& c : over.value("children", json::array())) expand_all(c, path);
+    std::string owner = cur->value("__file", "");
+    *cur = merge(*cur, over);
+    if (!owner.empty()) (*cur)["__file"] = owner;
+  }
+
   void read_settings(const json& j, SceneSettings& out) {
     if (!j.is_object()) return problem("", "\"settings\" must be an object");
     auto numbers = [](const json& v, size_t lo, size_t hi) {
@@ -378,7 +469,7 @@ class Loader final : public FieldContext {
       return;
     }
     Component* c = obj->add_component(info->create());
-    created_.emplace_back(Ref<Component>(c), path);
+    created_.push_back({Ref<Component>(c), path, file_});
     for (auto& [k, v] : spec.items()) {
       if (k == "enabled") {
         if (v.is_boolean()) c->enabled_ = v.get<bool>();
@@ -391,7 +482,7 @@ class Loader final : public FieldContext {
         problem(path, cls + "." + k + ": unknown field");
         continue;
       }
-      bindings_.push_back({Ref<Component>(c), obj, cls, f, v});
+      bindings_.push_back({file_, Ref<Component>(c), obj, cls, f, v});
     }
   }
 
@@ -408,12 +499,18 @@ class Loader final : public FieldContext {
     current_ = nullptr;
   }
 
-  std::filesystem::path file_;
+  std::filesystem::path file_;  // the file whose objects are being read, for messages
+  std::filesystem::path main_file_;
   std::filesystem::path scenes_dir_;
   std::map<std::string, json> templates_;
   std::vector<std::string> problems_;
   std::vector<PendingBinding> bindings_;
-  std::vector<std::pair<Ref<Component>, std::string>> created_;
+  struct Created {
+    Ref<Component> component;
+    std::string path;
+    std::filesystem::path file;
+  };
+  std::vector<Created> created_;
   std::vector<GameObject*> roots_;
   PendingBinding* current_ = nullptr;
   int element_ = -1;

@@ -3,6 +3,7 @@
 //   {
 //     "templates": { "door": { "shape": {...}, "components": [...] } },
 //     "template_files": ["templates/house.json"],        // more templates, relative to scenes/
+//     "includes": ["sample/house.json"],                  // objects of other files, loaded first
 //     "settings": {"ambient": [0.3, 0.3, 0.35, 1], "clear_colour": [0.5, 0.7, 0.9], "navigation": true},
 //     "objects": [
 //       { "name": "Canvas", "tag": "Untagged", "active": true,
@@ -13,7 +14,11 @@
 //         "ui": {"kind": "text", "rect": [0, 0, 200, 40], "text": "..."},
 //         "camera": {"field_of_view": 60},
 //         "components": [ {"type": "loadmenu", "loadingBar": "Canvas/Panel/bar"} ],
-//         "children": [ ... ] } ] }
+//         "children": [ ... ] },
+//       { "extend": "house/kitchen/table", "components": [...], "children": [...] } ] }
+//
+// An "extend" entry merges into an object made anywhere in the scene (components by type,
+// children by name), so each part of the game can keep its objects and wiring in its own file.
 //
 // References name objects by path from the scene root ("Canvas/Panel/bar"), or relative to the
 // object that holds the field ("./child", "../sibling", "."). Every problem is reported with the

@@ -1,0 +1,170 @@
+// Scene files: templates, references, includes and extends; every problem reported with its place.
+#include <gtest/gtest.h>
+
+#include "platform/physics.h"
+#include "platform/ui.h"
+#include "support/process.h"
+#include "support/test_engine.h"
+
+using namespace ph;
+
+class Holder : public Behaviour<Holder> {
+ public:
+  static constexpr const char* kTypeName = "Holder";
+  Ref<GameObject> target;
+  Ref<Text> label;
+  std::vector<Ref<GameObject>> path;
+  int count = 0;
+  float speed = 0;
+  std::string note;
+  static void describe(ClassBuilder<Holder>& c) {
+    c.field("target", &Holder::target).field("label", &Holder::label).field("path", &Holder::path);
+    c.field("count", &Holder::count).field("speed", &Holder::speed).field("note", &Holder::note);
+    c.check([](const Holder& h, std::vector<std::string>& out) {
+      if (h.count < 0) out.push_back("count cannot be negative");
+    });
+  }
+  void Poke(int) {}
+  PH_OPERATIONS(Holder, Poke)
+};
+PH_REGISTER(Holder)
+
+namespace {
+
+std::vector<std::string> problems_of(const std::string& json, const std::vector<std::pair<std::string, std::string>>& more = {}) {
+  test::TempDir dir;
+  for (auto& [name, text] : more) dir.write(name, text);
+  auto file = dir.write("s.json", json);
+  try {
+    check_scene_file(file, dir.path());
+  } catch (const SceneError& e) {
+    return e.problems();
+  }
+  return {};
+}
+
+bool any_contains(const std::vector<std::string>& lines, const std::string& a, const std::string& b = "") {
+  for (auto& l : lines)
+    if (l.find(a) != std::string::npos && l.find(b) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(SceneFile, ReportsEveryProblemWithFileObjectAndField) {
+  test::SceneFixture none({});  // an engine, so components can be made
+  auto p = problems_of(R"({"objects": [
+    {"name": "house", "children": [
+      {"name": "a", "components": [{"type": "Nonesuch"}]},
+      {"name": "b", "components": [{"type": "Holder", "colour": 3}]},
+      {"name": "c", "components": [{"type": "Holder", "count": "three"}]},
+      {"name": "d", "components": [{"type": "Holder", "target": "house/missing"}]}
+    ]}]})");
+  ASSERT_EQ(p.size(), 4u) << ::testing::PrintToString(p);
+  EXPECT_TRUE(any_contains(p, "s.json: house/a", "unknown component \"Nonesuch\""));
+  EXPECT_TRUE(any_contains(p, "s.json: house/b", "Holder.colour: unknown field"));
+  EXPECT_TRUE(any_contains(p, "s.json: house/c: Holder.count", "expected an integer, found a string"));
+  EXPECT_TRUE(any_contains(p, "s.json: house/d: Holder.target", "no object at \"house/missing\""));
+}
+
+TEST(SceneFile, ValueAndReferenceChecks) {
+  test::SceneFixture none({});
+  struct Case {
+    const char* components;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {R"({"type": "Holder", "label": "x"})", "has no Text"},
+      {R"({"type": "Holder", "path": "x"})", "expected an array"},
+      {R"({"type": "Holder", "path": ["x", "nowhere"]})", "Holder.path[1]: no object at \"nowhere\""},
+      {R"({"type": "Holder", "count": -1})", "count cannot be negative"},
+      {R"({"type": "Holder", "count": 3000000000})", "integer out of range"},
+      {R"({"type": "Holder", "speed": true})", "expected a number"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.components);
+    auto p = problems_of(std::string(R"({"objects": [{"name": "x", "ui": {"kind": "panel"}, "components": [)") + c.components + "]}]}");
+    EXPECT_TRUE(any_contains(p, c.expect)) << ::testing::PrintToString(p);
+  }
+  auto bad_json = problems_of("{\"objects\": [\n{\"name\": \"x\",}\n]}");
+  EXPECT_TRUE(any_contains(bad_json, "s.json:2: not valid JSON"));
+}
+
+TEST(SceneFile, ButtonBindingsAreChecked) {
+  test::SceneFixture none({});
+  auto p = problems_of(R"({"objects": [
+    {"name": "h", "components": [{"type": "Holder"}]},
+    {"name": "b1", "ui": {"kind": "button", "on_click": [{"object": "h", "component": "Holder", "method": "Nope"}]}},
+    {"name": "b2", "ui": {"kind": "button", "on_click": [{"object": "h", "component": "Holder", "method": "Poke", "arg": "x"}]}},
+    {"name": "b3", "ui": {"kind": "button", "on_click": [{"object": "h", "component": "Text", "method": "Poke"}]}},
+    {"name": "ok", "ui": {"kind": "button", "on_click": [{"object": "h", "component": "Holder", "method": "Poke", "arg": 2}]}}
+  ]})");
+  EXPECT_EQ(p.size(), 3u) << ::testing::PrintToString(p);
+  EXPECT_TRUE(any_contains(p, "b1", "has no operation \"Nope\""));
+  EXPECT_TRUE(any_contains(p, "b2", "takes an int, given a string"));
+  EXPECT_TRUE(any_contains(p, "b3", "has no Text"));
+}
+
+TEST(SceneFile, TemplatesRelativeReferencesIncludesAndExtends) {
+  test::SceneFixture f({{"s", R"({
+    "templates": {"door": {"shape": {"kind": "box", "size": [1, 2, 0.1]},
+                           "children": [{"name": "zone", "collider": {"trigger": true, "size": [2, 2, 2]}}],
+                           "components": [{"type": "Holder", "target": "./zone", "count": 1}]}},
+    "includes": ["more.json"],
+    "objects": [
+      {"name": "house", "children": [
+        {"name": "door1", "template": "door", "position": [1, 0, 0]},
+        {"name": "door2", "template": "door", "components": [{"type": "Holder", "count": 2}]}]},
+      {"extend": "extra/sign", "components": [{"type": "Holder", "target": "house/door2/zone"}]}
+    ]})"}});
+  f.dir.write("scenes/more.json", R"({"objects": [{"name": "extra", "children": [{"name": "sign", "ui": {"kind": "text", "text": "hi"}}]}]})");
+  f.engine->load_scene(0);
+  f.engine->frame();
+  auto& d1 = f.component<Holder>("house/door1");
+  auto& d2 = f.component<Holder>("house/door2");
+  EXPECT_EQ(d1.target.get(), &f.object("house/door1/zone"));
+  EXPECT_EQ(d1.count, 1);
+  EXPECT_EQ(d2.count, 2);  // the instance overrides the template's field
+  EXPECT_EQ(d2.target.get(), &f.object("house/door2/zone"));
+  EXPECT_NE(f.object("house/door1").get<Collider>(), nullptr);  // a shape is solid unless told otherwise
+  EXPECT_TRUE(f.object("house/door1/zone").get<Collider>()->is_trigger);
+  EXPECT_EQ(f.component<Holder>("extra/sign").target.get(), &f.object("house/door2/zone"));
+  EXPECT_EQ(f.engine->roots().front()->name(), "extra");  // included objects come first
+}
+
+TEST(SceneFile, ProblemsInIncludedFilesNameThatFile) {
+  test::SceneFixture none({});
+  auto p = problems_of(R"({"includes": ["part.json"], "objects": [{"extend": "nowhere", "tag": "x"}]})",
+                       {{"part.json", R"({"objects": [{"name": "p", "components": [{"type": "Holder", "count": 1.5}]}]})"}});
+  EXPECT_TRUE(any_contains(p, "part.json: p: Holder.count", "expected an integer")) << ::testing::PrintToString(p);
+  EXPECT_TRUE(any_contains(p, "s.json", "extend: no object at \"nowhere\"")) << ::testing::PrintToString(p);
+}
+
+TEST(SceneFile, TheGameExitsTwoWithTheWholeReport) {
+  test::TempDir dir;
+  dir.write("scenes/build.json", R"({"scenes": ["start"]})");
+  dir.write("scenes/start.json", R"({"objects": [
+    {"name": "a", "components": [{"type": "Nonesuch"}]},
+    {"name": "b", "components": [{"type": "loadmenu", "colour": 1}]},
+    {"name": "c", "components": [{"type": "GDPRScript", "DeletePrefs": "yes"}]},
+    {"name": "d", "components": [{"type": "GDPRScript", "PrivacyPanel": "nowhere"}]}]})");
+  auto r = test::run_process({PH_PRANKHOUSE_EXE, "--headless", "--frames", "1", "--scenes", (dir.path() / "scenes").string(),
+                              "--data-dir", (dir.path() / "data").string()});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.out.find("start.json: a: unknown component \"Nonesuch\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("start.json: b: loadmenu.colour: unknown field"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("start.json: c: GDPRScript.DeletePrefs: expected a bool, found a string"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("start.json: d: GDPRScript.PrivacyPanel: no object at \"nowhere\""), std::string::npos) << r.out;
+}
+
+TEST(SceneFile, TheShippedScenesAreValid) {
+  EngineOptions o;
+  o.scenes_dir = PH_SOURCE_SCENES;
+  o.log_to_stderr = false;
+  Engine e(o);
+  try {
+    e.validate_all_scenes();
+  } catch (const SceneError& err) {
+    FAIL() << ::testing::PrintToString(err.problems());
+  }
+}
