@@ -1,0 +1,341 @@
+#include "engine/physics/physics_world.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ph::physics {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+BodyDef box(glm::vec3 pos, glm::vec3 half, Motion motion = Motion::Static, bool trigger = false) {
+  BodyDef d;
+  d.shape = Shape::box(half);
+  d.motion = motion;
+  d.trigger = trigger;
+  d.position = pos;
+  return d;
+}
+
+void move_to(World& w, BodyId id, glm::vec3 pos) { w.set_transform(id, pos, glm::quat(1, 0, 0, 0)); }
+
+// --- Events -------------------------------------------------------------------------------------
+
+struct PassCase {
+  std::string name;
+  Shape mover;
+  bool mover_is_trigger;
+};
+
+class TriggerPass : public ::testing::TestWithParam<PassCase> {};
+
+// The mover's extent along x is 0.25 for every shape, so it overlaps the zone [-1, 1] exactly for
+// x in [-1.25, 1.25]. It starts so that the first overlapping and first clear positions are only
+// 5 mm past those bounds: well inside Bullet's contact-breaking distance.
+TEST_P(TriggerPass, EntersAndExitsOnTheExactSteps) {
+  const PassCase& c = GetParam();
+  World w;
+  // A solid zone when the mover is the trigger: a sensor carried across a static block.
+  const BodyId zone = w.add(box({0, 0, 0}, {1, 1, 1}, Motion::Static, !c.mover_is_trigger));
+  BodyDef d;
+  d.shape = c.mover;
+  d.motion = Motion::Kinematic;
+  d.trigger = c.mover_is_trigger;
+  d.position = {-3.045f, 0, 0};
+  const BodyId mover = w.add(d);
+
+  std::vector<std::pair<int, Event>> seen;
+  for (int k = 0; k <= 60; ++k) {
+    move_to(w, mover, {-3.045f + 0.1f * static_cast<float>(k), 0, 0});
+    w.step();
+    for (const Event& e : w.events()) seen.emplace_back(k, e);
+  }
+  const BodyId trigger = c.mover_is_trigger ? mover : zone, other = c.mover_is_trigger ? zone : mover;
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].first, 18);  // x = -1.245
+  EXPECT_EQ(seen[0].second, (Event{Event::TriggerEnter, trigger, other}));
+  EXPECT_EQ(seen[1].first, 43);  // x = 1.255
+  EXPECT_EQ(seen[1].second, (Event{Event::TriggerExit, trigger, other}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, TriggerPass,
+                         ::testing::Values(PassCase{"KinematicBox", Shape::box({0.25f, 0.25f, 0.25f}), false},
+                                           PassCase{"KinematicCapsule", Shape::capsule(0.25f, 1.5f), false},
+                                           PassCase{"KinematicCylinder", Shape::cylinder(0.25f, 1.f), false},
+                                           PassCase{"KinematicTriggerOverSolid", Shape::box({0.25f, 0.25f, 0.25f}), true}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(TriggerEvents, RotatedZoneExitsWhenTheMoverLeavesItsTrueShape) {
+  // A zone turned 45 degrees: its bounding box is much larger than the shape itself.
+  World w;
+  BodyDef zone = box({0, 0, 0}, {1, 1, 1}, Motion::Static, true);
+  zone.rotation = glm::angleAxis(glm::radians(45.f), glm::vec3(0, 1, 0));
+  const BodyId z = w.add(zone);
+  const BodyId m = w.add(box({0, 0, 0}, {0.1f, 0.1f, 0.1f}, Motion::Kinematic));
+  w.step();
+  ASSERT_THAT(w.events(), ElementsAre(Event{Event::TriggerEnter, z, m}));
+  move_to(w, m, {1.3f, 0, 1.3f});  // inside the bounding box, outside the rotated square
+  w.step();
+  EXPECT_THAT(w.events(), ElementsAre(Event{Event::TriggerExit, z, m}));
+}
+
+TEST(TriggerEvents, DisablingOrRemovingInsideSendsNoExitAndEnablingEntersNextStep) {
+  World w;
+  const BodyId zone = w.add(box({0, 0, 0}, {1, 1, 1}, Motion::Static, true));
+  const BodyId a = w.add(box({0, 0, 0}, {0.2f, 0.2f, 0.2f}, Motion::Kinematic));
+  w.step();
+  ASSERT_THAT(w.events(), ElementsAre(Event{Event::TriggerEnter, zone, a}));
+
+  w.set_enabled(a, false);
+  w.step();
+  EXPECT_THAT(w.events(), IsEmpty());
+  w.step();
+  EXPECT_THAT(w.events(), IsEmpty());
+
+  w.set_enabled(a, true);
+  w.step();
+  EXPECT_THAT(w.events(), ElementsAre(Event{Event::TriggerEnter, zone, a}));
+  w.step();
+  EXPECT_THAT(w.events(), IsEmpty());
+
+  // Moved out while disabled: nothing on disable, nothing on re-enable outside.
+  w.set_enabled(a, false);
+  move_to(w, a, {5, 0, 0});
+  w.step();
+  w.set_enabled(a, true);
+  w.step();
+  EXPECT_THAT(w.events(), IsEmpty());
+
+  // Disabling the zone behaves the same from its side.
+  move_to(w, a, {0, 0, 0});
+  w.step();
+  ASSERT_THAT(w.events(), ElementsAre(Event{Event::TriggerEnter, zone, a}));
+  w.set_enabled(zone, false);
+  w.step();
+  EXPECT_THAT(w.events(), IsEmpty());
+  w.set_enabled(zone, true);
+  w.step();
+  EXPECT_THAT(w.events(), ElementsAre(Event{Event::TriggerEnter, zone, a}));
+
+  // Removal is silent; a body added already inside enters on the next step.
+  w.remove(a);
+  w.step();
+  EXPECT_THAT(w.events(), IsEmpty());
+  const BodyId b = w.add(box({0.5f, 0, 0}, {0.2f, 0.2f, 0.2f}, Motion::Kinematic));
+  EXPECT_THAT(w.events(), IsEmpty());
+  w.step();
+  EXPECT_THAT(w.events(), ElementsAre(Event{Event::TriggerEnter, zone, b}));
+}
+
+TEST(TriggerEvents, StaticPairsNeverReport) {
+  World w;
+  const BodyId zone = w.add(box({0, 0, 0}, {1, 1, 1}, Motion::Static, true));
+  w.add(box({0.5f, 0, 0}, {1, 1, 1}));
+  w.add(box({-0.5f, 0, 0}, {1, 1, 1}, Motion::Static, true));
+  const BodyId mover = w.add(box({5, 0, 0}, {0.5f, 0.5f, 0.5f}));
+  for (int k = 0; k < 10; ++k) {
+    move_to(w, mover, {5.f - static_cast<float>(k), 0, 0});  // a static body dragged through the zone
+    w.step();
+    EXPECT_THAT(w.events(), IsEmpty()) << "step " << k;
+  }
+  w.set_enabled(zone, false);
+  w.set_enabled(zone, true);
+  w.step();
+  EXPECT_THAT(w.events(), IsEmpty());
+}
+
+TEST(CollisionEvents, BeginOncePerContactStart) {
+  World w;
+  const BodyId wall = w.add(box({0, 0, 0}, {0.5f, 1, 1}));
+  const BodyId door = w.add(box({3, 0, 0}, {0.5f, 1, 1}, Motion::Kinematic));
+  const BodyId cart = w.add(box({-3, 0, 0}, {0.5f, 0.5f, 0.5f}, Motion::Kinematic));
+  // Within reach of Bullet's contact threshold, but not touching.
+  move_to(w, door, {1.01f, 0, 0});
+  w.step();
+  EXPECT_THAT(w.events(), IsEmpty());
+
+  move_to(w, door, {1.f, 0, 0});  // faces flush
+  w.step();
+  EXPECT_THAT(w.events(), ElementsAre(Event{Event::CollisionBegin, wall, door}));
+  for (float x : {0.95f, 0.9f, 1.f}) {  // still in contact, pressing in and out
+    move_to(w, door, {x, 0, 0});
+    w.step();
+    EXPECT_THAT(w.events(), IsEmpty()) << x;
+  }
+  move_to(w, door, {1.005f, 0, 0});  // contact ends silently
+  w.step();
+  EXPECT_THAT(w.events(), IsEmpty());
+  move_to(w, door, {0.99f, 0, 0});
+  w.step();
+  EXPECT_THAT(w.events(), ElementsAre(Event{Event::CollisionBegin, wall, door}));
+
+  // Kinematic against kinematic reports too.
+  move_to(w, cart, {1.99f, 0, 0});
+  w.step();
+  EXPECT_THAT(w.events(), ElementsAre(Event{Event::CollisionBegin, door, cart}));
+}
+
+// --- Ray casts ----------------------------------------------------------------------------------
+
+class Rays : public ::testing::Test {
+ protected:
+  // Boxes along +x whose near faces are at x = 2, 4, 6.
+  void SetUp() override {
+    for (int i = 0; i < 3; ++i) {
+      BodyDef d = box({2.5f + 2.f * static_cast<float>(i), 0, 0}, {0.5f, 0.5f, 0.5f});
+      d.user = 100u + static_cast<uint64_t>(i);
+      wall[i] = w.add(d);
+    }
+  }
+  World w;
+  BodyId wall[3]{};
+};
+
+TEST_F(Rays, NearestHitWithinMaxLength) {
+  auto hit = w.raycast({0, 0.1f, 0.2f}, {2, 0, 0}, 100.f);  // direction need not be unit length
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->body, wall[0]);
+  EXPECT_EQ(hit->user, 100u);
+  EXPECT_NEAR(hit->distance, 2.f, 1e-3f);
+  EXPECT_NEAR(glm::distance(hit->point, glm::vec3(2, 0.1f, 0.2f)), 0.f, 1e-3f);
+  EXPECT_NEAR(glm::dot(hit->normal, glm::vec3(-1, 0, 0)), 1.f, 1e-3f);
+
+  EXPECT_FALSE(w.raycast({0, 0, 0}, {1, 0, 0}, 1.99f));
+  EXPECT_TRUE(w.raycast({0, 0, 0}, {1, 0, 0}, 2.01f));
+  EXPECT_FALSE(w.raycast({0, 0, 0}, {-1, 0, 0}, 100.f));
+  EXPECT_FALSE(w.raycast({0, 0, 0}, {0, 0, 0}, 100.f));
+  EXPECT_FALSE(w.raycast({0, 0, 0}, {1, 0, 0}, 0.f));
+
+  const auto all = w.raycast_all({0, 0, 0}, {1, 0, 0}, 5.f);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].body, wall[0]);
+  EXPECT_EQ(all[1].body, wall[1]);
+  EXPECT_NEAR(all[1].distance, 4.f, 1e-3f);
+}
+
+TEST_F(Rays, SkipsTriggersDisabledIgnoredAndBodiesHoldingTheOrigin) {
+  w.add(box({1, 0, 0}, {0.2f, 1, 1}, Motion::Static, true));  // trigger in front
+  BodyDef player;
+  player.shape = Shape::capsule(0.3f, 1.8f);
+  player.motion = Motion::Kinematic;
+  player.position = {0, -1.5f, 0};
+  player.center = {0, 0.9f, 0};  // eye at y = 0 sits in the upper half
+  const BodyId me = w.add(player);
+
+  auto hit = w.raycast({0, 0, 0}, {1, 0, 0}, 100.f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->body, wall[0]);
+  // From anywhere inside, any way out (Bullet itself reports some of these at distance 0).
+  for (glm::vec3 eye : {glm::vec3(0, 0, 0), glm::vec3(0.2f, -0.6f, 0.1f), glm::vec3(0.1f, -1.1f, -0.1f)})
+    for (glm::vec3 dir : {glm::vec3(-1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(-1, -1, 0.3f), glm::vec3(0, 0, -1)}) {
+      hit = w.raycast(eye, dir, 100.f);
+      EXPECT_TRUE(!hit || hit->body != me) << "from " << eye.x << ", " << eye.y << ", " << eye.z;
+    }
+
+  w.set_enabled(wall[0], false);
+  hit = w.raycast({0, 0, 0}, {1, 0, 0}, 100.f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->body, wall[1]);
+  EXPECT_EQ(w.raycast({0, 0, 0}, {1, 0, 0}, 100.f, wall[1])->body, wall[2]);
+
+  // From outside, the capsule is an ordinary target.
+  hit = w.raycast({-3, 0, 0}, {1, 0, 0}, 100.f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->body, me);
+  EXPECT_NEAR(hit->distance, 2.7f, 1e-3f);
+  EXPECT_FALSE(w.raycast({-3, 0, 0}, {1, 0, 0}, 4.f, me));
+}
+
+TEST_F(Rays, SeeMovesBeforeAnyStep) {
+  const BodyId mover = w.add(box({0, 5, 0}, {0.5f, 0.5f, 0.5f}, Motion::Kinematic));
+  move_to(w, mover, {1, 0, 0});  // now in front of the walls
+  auto hit = w.raycast({0, 0, 0}, {1, 0, 0}, 100.f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->body, mover);
+  EXPECT_NEAR(hit->distance, 0.5f, 1e-3f);
+
+  move_to(w, wall[0], {2.5f, 3, 0});  // statics move too
+  move_to(w, mover, {1, 5, 0});
+  hit = w.raycast({0, 0, 0}, {1, 0, 0}, 100.f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->body, wall[1]);
+  EXPECT_EQ(w.raycast({2.5f, 0, 0}, {0, 1, 0}, 10.f)->body, wall[0]);
+}
+
+TEST(Transforms, ScaleRotationAndCenterPlaceTheShape) {
+  World w;
+  BodyDef d = box({10, 0, 0}, {0.5f, 0.5f, 0.5f});
+  d.center = {1, 0, 0};
+  d.rotation = glm::angleAxis(glm::radians(90.f), glm::vec3(0, 1, 0));  // local +x -> world -z
+  d.scale = {2, 1, 1};
+  const BodyId id = w.add(d);
+  // Centre at (10, 0, -2); half extents 1 along world z, 0.5 along x.
+  EXPECT_NEAR(w.raycast({10, 0, 5}, {0, 0, -1}, 20.f)->distance, 6.f, 1e-3f);
+  EXPECT_NEAR(w.raycast({5, 0, -2}, {1, 0, 0}, 20.f)->distance, 4.5f, 1e-3f);
+
+  w.set_transform(id, {10, 0, 0}, glm::quat(1, 0, 0, 0), {1, 3, 1});  // unrotated, 1.5 tall
+  EXPECT_NEAR(w.raycast({11, 5, 0}, {0, -1, 0}, 20.f)->distance, 3.5f, 1e-3f);
+
+  BodyDef cap;
+  cap.shape = Shape::capsule(0.5f, 2.f);
+  cap.position = {0, 10, 0};
+  cap.scale = {2, 2, 2};  // radius 1, height 4
+  w.add(cap);
+  EXPECT_NEAR(w.raycast({0, 20, 0}, {0, -1, 0}, 20.f)->distance, 8.f, 1e-3f);
+  EXPECT_NEAR(w.raycast({5, 10, 0}, {-1, 0, 0}, 20.f)->distance, 4.f, 1e-3f);
+}
+
+TEST(Queries, SweepStopsShortOfSolidsAndOverlapsReportDepth) {
+  World w;
+  const BodyId wall = w.add(box({2.5f, 0, 0}, {0.5f, 2, 2}));
+  w.add(box({1, 0, 0}, {0.2f, 2, 2}, Motion::Static, true));
+  const Shape ball = Shape::capsule(0.5f, 1.f);
+  auto hit = w.sweep(ball, glm::quat(1, 0, 0, 0), {0, 0, 0}, {4, 0, 0});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->body, wall);
+  EXPECT_NEAR(hit->fraction * 4.f, 1.5f, 3e-3f);
+  EXPECT_NEAR(hit->normal.x, -1.f, 1e-3f);
+  EXPECT_FALSE(w.sweep(ball, glm::quat(1, 0, 0, 0), {0, 0, 0}, {4, 0, 0}, wall));
+
+  EXPECT_THAT(w.overlaps(ball, {1, 0, 0}, glm::quat(1, 0, 0, 0)), IsEmpty());  // inside the trigger only
+  const auto contacts = w.overlaps(ball, {1.8f, 0, 0}, glm::quat(1, 0, 0, 0));
+  ASSERT_EQ(contacts.size(), 1u);
+  EXPECT_EQ(contacts[0].body, wall);
+  EXPECT_NEAR(contacts[0].depth, 0.3f, 1e-3f);
+  EXPECT_NEAR(contacts[0].normal.x, -1.f, 1e-3f);
+}
+
+TEST(BadInput, ClearErrors) {
+  World w;
+  const auto message = [&](auto&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_THAT(message([&] { w.add(box({0, 0, 0}, {1, 0, 1})); }), ::testing::HasSubstr("half extents"));
+  BodyDef cap;
+  cap.shape = Shape::capsule(0.5f, 0.8f);
+  EXPECT_THAT(message([&] { w.add(cap); }), ::testing::HasSubstr("less than its diameter"));
+  EXPECT_THROW(w.add(box({NAN, 0, 0}, {1, 1, 1})), std::invalid_argument);
+  const BodyId id = w.add(box({0, 0, 0}, {1, 1, 1}));
+  EXPECT_THROW(w.set_transform(id, {0, 0, 0}, glm::quat(0, 0, 0, 0), {1, 1, 1}), std::invalid_argument);
+  EXPECT_THROW(w.set_transform(id, {0, 0, 0}, glm::quat(1, 0, 0, 0), {1, 0, 1}), std::invalid_argument);
+  EXPECT_THROW(w.raycast({0, 0, 0}, {INFINITY, 0, 0}, 1.f), std::invalid_argument);
+  w.remove(id);
+  EXPECT_FALSE(w.contains(id));
+  EXPECT_THAT(message([&] { w.user(id); }), ::testing::HasSubstr("no body with id " + std::to_string(id)));
+  EXPECT_THROW(w.set_enabled(kNoBody, true), std::out_of_range);
+  EXPECT_EQ(w.body_count(), 0u);
+}
+
+}  // namespace
+}  // namespace ph::physics
