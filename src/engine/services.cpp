@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <ctime>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
@@ -112,14 +113,18 @@ bool OpenURL(std::string_view url) {
   std::string arg(url);
   char prog[] = "xdg-open";
   char* argv[] = {prog, arg.data(), nullptr};
+  // Children that have finished are reaped here, so none lingers as a zombie.
+  static std::vector<pid_t> children;
+  std::erase_if(children, [](pid_t p) {
+    int status = 0;
+    return waitpid(p, &status, WNOHANG) != 0;
+  });
   pid_t pid = 0;
   if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
     e.log("cannot start xdg-open for " + arg);
     return false;
   }
-  // Reap it in the background so no zombie stays behind.
-  int status = 0;
-  waitpid(pid, &status, WNOHANG);
+  children.push_back(pid);
   return true;
 }
 }  // namespace Application
