@@ -34,6 +34,11 @@ void Collider::describe(ClassBuilder<Collider>& c) {
            {{"box", ColliderShape::Box}, {"capsule", ColliderShape::Capsule}, {"cylinder", ColliderShape::Cylinder}});
   c.field("size", &Collider::size).field("center", &Collider::center);
   c.field("trigger", &Collider::is_trigger).field("kinematic", &Collider::kinematic);
+  c.check([](const Collider& col, std::vector<std::string>& problems) {
+    if (col.size.x <= 0 || col.size.y <= 0 || col.size.z <= 0) problems.push_back("size must be positive");
+    if (col.shape == ColliderShape::Capsule && col.size.y < col.size.x)
+      problems.push_back("a capsule's height (size y) cannot be less than its diameter (size x)");
+  });
 }
 
 void Collider::Awake() {

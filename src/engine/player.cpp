@@ -19,7 +19,8 @@ void CharacterController::describe(ClassBuilder<CharacterController>& c) {
   c.field("input_enabled", &CharacterController::input_enabled);
   c.check([](const CharacterController& p, std::vector<std::string>& problems) {
     if (p.radius <= 0 || p.height <= 2 * p.radius) problems.push_back("height must exceed the diameter, radius > 0");
-    if (p.step_height < 0 || p.step_height >= p.height) problems.push_back("step_height must be 0 or more, below height");
+    if (p.step_height < 0 || p.step_height >= p.height - p.radius)
+      problems.push_back("step_height must be 0 or more and below height minus radius");
   });
 }
 

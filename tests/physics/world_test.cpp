@@ -211,6 +211,7 @@ TEST_F(Rays, NearestHitWithinMaxLength) {
   EXPECT_FALSE(w.raycast({0, 0, 0}, {-1, 0, 0}, 100.f));
   EXPECT_FALSE(w.raycast({0, 0, 0}, {0, 0, 0}, 100.f));
   EXPECT_FALSE(w.raycast({0, 0, 0}, {1, 0, 0}, 0.f));
+  EXPECT_EQ(w.raycast({0, 0, 0}, {1, 0, 0}, INFINITY)->body, wall[0]);
 
   const auto all = w.raycast_all({0, 0, 0}, {1, 0, 0}, 5.f);
   ASSERT_EQ(all.size(), 2u);
@@ -281,6 +282,8 @@ TEST(Transforms, ScaleRotationAndCenterPlaceTheShape) {
 
   w.set_transform(id, {10, 0, 0}, glm::quat(1, 0, 0, 0), {1, 3, 1});  // unrotated, 1.5 tall
   EXPECT_NEAR(w.raycast({11, 5, 0}, {0, -1, 0}, 20.f)->distance, 3.5f, 1e-3f);
+  w.set_shape(id, Shape::cylinder(0.5f, 1.f));  // keeps the scale: 3 tall, centred on the body
+  EXPECT_NEAR(w.raycast({10, 5, 0}, {0, -1, 0}, 20.f)->distance, 3.5f, 1e-3f);
 
   BodyDef cap;
   cap.shape = Shape::capsule(0.5f, 2.f);
@@ -330,6 +333,7 @@ TEST(BadInput, ClearErrors) {
   EXPECT_THROW(w.set_transform(id, {0, 0, 0}, glm::quat(0, 0, 0, 0), {1, 1, 1}), std::invalid_argument);
   EXPECT_THROW(w.set_transform(id, {0, 0, 0}, glm::quat(1, 0, 0, 0), {1, 0, 1}), std::invalid_argument);
   EXPECT_THROW(w.raycast({0, 0, 0}, {INFINITY, 0, 0}, 1.f), std::invalid_argument);
+  EXPECT_THROW(w.raycast({0, 0, 0}, {1, 0, 0}, NAN), std::invalid_argument);
   w.remove(id);
   EXPECT_FALSE(w.contains(id));
   EXPECT_THAT(message([&] { w.user(id); }), ::testing::HasSubstr("no body with id " + std::to_string(id)));

@@ -1,0 +1,529 @@
+#include "engine/physics/physics_world.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace ph::physics {
+namespace {
+
+// Closest-point distances at or under this count as touching.
+constexpr float kTouchEpsilon = 1e-3f;
+// Bullet rounds box and cylinder edges by the margin; keep that rounding small.
+constexpr float kMaxMargin = 0.01f;
+constexpr float kMaxRayLength = 1e5f;  // an endless ray is cut here
+
+btVector3 to_bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+btQuaternion to_bt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+glm::vec3 to_glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+std::string fmt(glm::vec3 v) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "(%g, %g, %g)", v.x, v.y, v.z);
+  return buf;
+}
+
+[[noreturn]] void fail(const std::string& where, const std::string& what) {
+  throw std::invalid_argument("physics: " + where + ": " + what);
+}
+
+bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+void check_finite(glm::vec3 v, const std::string& where, const char* name) {
+  if (!finite(v)) fail(where, std::string(name) + " is not finite " + fmt(v));
+}
+
+glm::quat checked_rotation(glm::quat q, const std::string& where) {
+  const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  if (!std::isfinite(len) || len < 1e-6f) fail(where, "rotation is not a usable quaternion");
+  return q / len;
+}
+
+void check_scale(glm::vec3 s, const std::string& where) {
+  check_finite(s, where, "scale");
+  if (std::abs(s.x) < 1e-6f || std::abs(s.y) < 1e-6f || std::abs(s.z) < 1e-6f)
+    fail(where, "scale has a zero component " + fmt(s));
+}
+
+void check_shape(const Shape& s, const std::string& where) {
+  switch (s.kind) {
+    case ShapeKind::Box:
+      if (!finite(s.half_extents) || !(s.half_extents.x > 0.f && s.half_extents.y > 0.f && s.half_extents.z > 0.f))
+        fail(where, "box half extents must be positive " + fmt(s.half_extents));
+      return;
+    case ShapeKind::Capsule:
+    case ShapeKind::Cylinder: {
+      const char* name = s.kind == ShapeKind::Capsule ? "capsule" : "cylinder";
+      if (!std::isfinite(s.radius) || !(s.radius > 0.f))
+        fail(where, std::string(name) + " radius must be positive (" + std::to_string(s.radius) + ")");
+      if (!std::isfinite(s.height) || !(s.height > 0.f))
+        fail(where, std::string(name) + " height must be positive (" + std::to_string(s.height) + ")");
+      if (s.kind == ShapeKind::Capsule && s.height < 2.f * s.radius)
+        fail(where, "capsule height " + std::to_string(s.height) + " is less than its diameter " +
+                        std::to_string(2.f * s.radius));
+      return;
+    }
+  }
+  fail(where, "unknown shape kind " + std::to_string(static_cast<int>(s.kind)));
+}
+
+Shape scaled_shape(const Shape& s, glm::vec3 scale) {
+  const glm::vec3 a = glm::abs(scale);
+  Shape r = s;
+  if (s.kind == ShapeKind::Box) {
+    r.half_extents = s.half_extents * a;
+  } else {
+    r.radius = s.radius * std::max(a.x, a.z);
+    r.height = s.height * a.y;
+    if (s.kind == ShapeKind::Capsule) r.height = std::max(r.height, 2.f * r.radius);
+  }
+  return r;
+}
+
+std::unique_ptr<btConvexShape> make_shape(const Shape& s) {
+  switch (s.kind) {
+    case ShapeKind::Box: {
+      auto box = std::make_unique<btBoxShape>(to_bt(s.half_extents));
+      const glm::vec3 h = s.half_extents;
+      box->setMargin(std::min(kMaxMargin, 0.1f * std::min({h.x, h.y, h.z})));
+      return box;
+    }
+    case ShapeKind::Capsule:  // Bullet's height is the straight part only
+      return std::make_unique<btCapsuleShape>(s.radius, s.height - 2.f * s.radius);
+    case ShapeKind::Cylinder: {
+      auto cyl = std::make_unique<btCylinderShape>(btVector3(s.radius, 0.5f * s.height, s.radius));
+      cyl->setMargin(std::min(kMaxMargin, 0.1f * std::min(s.radius, 0.5f * s.height)));
+      return cyl;
+    }
+  }
+  return nullptr;
+}
+
+// Point-in-shape in the shape's own frame (exact geometry, ignoring Bullet's edge rounding).
+bool shape_holds(const Shape& s, glm::vec3 p) {
+  switch (s.kind) {
+    case ShapeKind::Box:
+      return std::abs(p.x) <= s.half_extents.x && std::abs(p.y) <= s.half_extents.y &&
+             std::abs(p.z) <= s.half_extents.z;
+    case ShapeKind::Capsule: {
+      const float half_segment = 0.5f * s.height - s.radius;
+      const glm::vec3 axis_point{0.f, std::clamp(p.y, -half_segment, half_segment), 0.f};
+      return glm::length(p - axis_point) <= s.radius;
+    }
+    case ShapeKind::Cylinder:
+      return std::abs(p.y) <= 0.5f * s.height && p.x * p.x + p.z * p.z <= s.radius * s.radius;
+  }
+  return false;
+}
+
+struct Body {
+  BodyId id = kNoBody;
+  Shape shape;   // as given
+  Shape scaled;  // what the collision shape is built from
+  glm::vec3 center{0.f};
+  glm::vec3 position{0.f};
+  glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+  glm::vec3 scale{1.f};
+  Motion motion = Motion::Static;
+  bool trigger = false;
+  bool enabled = true;
+  bool in_world = false;
+  bool dirty = false;
+  bool moved = false;  // since the last step: its pairs need a fresh narrowphase test
+  uint64_t user = 0;
+  std::unique_ptr<btConvexShape> bt_shape;
+  std::unique_ptr<btCollisionObject> object;
+
+  glm::vec3 shape_origin() const { return position + rotation * (scale * center); }
+  btTransform transform() const { return btTransform(to_bt(rotation), to_bt(shape_origin())); }
+  bool holds(glm::vec3 p) const { return shape_holds(scaled, glm::conjugate(rotation) * (p - shape_origin())); }
+};
+
+const Body* body_of(const btCollisionObject* o) { return static_cast<const Body*>(o->getUserPointer()); }
+
+uint64_t pair_key(BodyId a, BodyId b) {
+  if (a > b) std::swap(a, b);
+  return (static_cast<uint64_t>(a) << 32) | b;
+}
+
+struct TouchTest : btCollisionWorld::ContactResultCallback {
+  bool touching = false;
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                           const btCollisionObjectWrapper*, int, int) override {
+    if (cp.getDistance() <= kTouchEpsilon) touching = true;
+    return 0;
+  }
+};
+
+struct RayQuery : btCollisionWorld::RayResultCallback {
+  glm::vec3 origin, dir;
+  float max_length;
+  BodyId ignore;
+  bool all;
+  std::vector<RayHit> hits;
+
+  RayQuery(glm::vec3 o, glm::vec3 d, float len, BodyId ign, bool every)
+      : origin(o), dir(d), max_length(len), ignore(ign), all(every) {
+    m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // the default one is approximate
+  }
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!RayResultCallback::needsCollision(proxy)) return false;
+    const Body* b = body_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return !b->trigger && b->id != ignore && !b->holds(origin);
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+    const Body* b = body_of(r.m_collisionObject);
+    const btVector3 n = normal_in_world ? r.m_hitNormalLocal
+                                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    const float distance = r.m_hitFraction * max_length;
+    RayHit hit{b->id, b->user, distance, origin + dir * distance, glm::normalize(to_glm(n))};
+    m_collisionObject = r.m_collisionObject;
+    if (all) {
+      hits.push_back(hit);
+      return m_closestHitFraction;
+    }
+    hits.assign(1, hit);
+    m_closestHitFraction = r.m_hitFraction;
+    return r.m_hitFraction;
+  }
+};
+
+struct SweepQuery : btCollisionWorld::ConvexResultCallback {
+  BodyId ignore;
+  std::optional<SweepHit> hit;
+
+  explicit SweepQuery(BodyId ign) : ignore(ign) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!ConvexResultCallback::needsCollision(proxy)) return false;
+    const Body* b = body_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return !b->trigger && b->id != ignore;
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
+    const Body* b = body_of(r.m_hitCollisionObject);
+    const btVector3 n = normal_in_world ? r.m_hitNormalLocal
+                                        : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    hit = SweepHit{b->id, b->user, r.m_hitFraction, to_glm(r.m_hitPointLocal), glm::normalize(to_glm(n))};
+    m_closestHitFraction = r.m_hitFraction;
+    return r.m_hitFraction;
+  }
+};
+
+struct OverlapQuery : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* self;
+  BodyId ignore;
+  std::vector<Contact> contacts;
+
+  OverlapQuery(const btCollisionObject* s, BodyId ign) : self(s), ignore(ign) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!ContactResultCallback::needsCollision(proxy)) return false;
+    const Body* b = body_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return !b->trigger && b->id != ignore;
+  }
+
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                           const btCollisionObjectWrapper* w1, int, int) override {
+    if (cp.getDistance() > kTouchEpsilon) return 0;
+    // The normal points from object 1 towards object 0; flip it when the query is object 1.
+    const bool self_first = w0->getCollisionObject() == self;
+    const Body* other = body_of(self_first ? w1->getCollisionObject() : w0->getCollisionObject());
+    glm::vec3 n = to_glm(cp.m_normalWorldOnB);
+    if (!self_first) n = -n;
+    const float depth = std::max(0.f, -cp.getDistance());
+    for (Contact& c : contacts) {
+      if (c.body != other->id) continue;
+      if (depth > c.depth) c = {other->id, n, depth};
+      return 0;
+    }
+    contacts.push_back({other->id, n, depth});
+    return 0;
+  }
+};
+
+}  // namespace
+
+struct World::Impl {
+  // Bodies outlive the Bullet world: its destructor still reads the objects it holds.
+  std::vector<std::unique_ptr<Body>> bodies = std::vector<std::unique_ptr<Body>>(1);  // by id; 0 is kNoBody
+  std::size_t live = 0;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btCollisionWorld world{&dispatcher, &broadphase, &config};
+  std::vector<BodyId> dirty;
+  std::vector<BodyId> moved;
+  std::vector<uint64_t> touching;  // sorted pair keys touching after the last step
+  std::vector<uint64_t> current;
+  std::vector<Event> events;
+
+  Impl() { world.setForceUpdateAllAabbs(false); }
+
+  Body& get(BodyId id) {
+    if (id == kNoBody || id >= bodies.size() || !bodies[id])
+      throw std::out_of_range("physics: no body with id " + std::to_string(id));
+    return *bodies[id];
+  }
+
+  void insert(Body& b) {
+    b.object->setWorldTransform(b.transform());
+    if (b.motion == Motion::Static)
+      world.addCollisionObject(b.object.get(), btBroadphaseProxy::StaticFilter,
+                               btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    else
+      world.addCollisionObject(b.object.get(), btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::AllFilter);
+    b.in_world = true;
+    mark_moved(b);
+  }
+
+  void mark_moved(Body& b) {
+    if (!b.moved) moved.push_back(b.id);
+    b.moved = true;
+  }
+
+  void extract(Body& b) {
+    world.removeCollisionObject(b.object.get());
+    b.in_world = false;
+    std::erase_if(touching, [id = b.id](uint64_t k) { return (k >> 32) == id || (k & 0xffffffffu) == id; });
+  }
+
+  void mark_dirty(Body& b) {
+    if (!b.dirty) dirty.push_back(b.id);
+    b.dirty = true;
+  }
+
+  void sync() {
+    for (BodyId id : dirty) {
+      if (id >= bodies.size() || !bodies[id]) continue;
+      Body& b = *bodies[id];
+      if (!b.dirty) continue;
+      b.dirty = false;
+      b.object->setWorldTransform(b.transform());
+      if (b.in_world) world.updateSingleAabb(b.object.get());
+      mark_moved(b);
+    }
+    dirty.clear();
+  }
+
+  bool touch(const Body& a, const Body& b) {
+    const btBroadphaseProxy* pa = a.object->getBroadphaseHandle();
+    const btBroadphaseProxy* pb = b.object->getBroadphaseHandle();
+    // The broadphase keeps pairs of its fattened bounds; the exact ones are much cheaper to reject.
+    if (!TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax)) return false;
+    TouchTest test;
+    world.contactPairTest(a.object.get(), b.object.get(), test);
+    return test.touching;
+  }
+
+  void step() {
+    sync();
+    events.clear();
+    world.computeOverlappingPairs();
+    btOverlappingPairCache* cache = world.getPairCache();
+    const int n = cache->getNumOverlappingPairs();
+    btBroadphasePair* pairs = n > 0 ? cache->getOverlappingPairArrayPtr() : nullptr;
+    current.clear();
+    for (int i = 0; i < n; ++i) {
+      const Body* a = body_of(static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject));
+      const Body* b = body_of(static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject));
+      if (a->motion != Motion::Kinematic && b->motion != Motion::Kinematic) continue;
+      const uint64_t key = pair_key(a->id, b->id);
+      // Neither moved: the answer is the one from the last step.
+      const bool touching_now = a->moved || b->moved ? touch(*a, *b)
+                                                     : std::binary_search(touching.begin(), touching.end(), key);
+      if (touching_now) current.push_back(key);
+    }
+    std::sort(current.begin(), current.end());
+    for (BodyId id : moved)
+      if (id < bodies.size() && bodies[id]) bodies[id]->moved = false;
+    moved.clear();
+
+    auto report = [&](uint64_t key, bool began) {
+      const auto lo = static_cast<BodyId>(key >> 32), hi = static_cast<BodyId>(key & 0xffffffffu);
+      const bool lo_trigger = bodies[lo]->trigger, hi_trigger = bodies[hi]->trigger;
+      if (lo_trigger || hi_trigger) {
+        const BodyId zone = lo_trigger ? lo : hi;
+        events.push_back({began ? Event::TriggerEnter : Event::TriggerExit, zone, zone == lo ? hi : lo});
+      } else if (began) {
+        events.push_back({Event::CollisionBegin, lo, hi});
+      }
+    };
+    std::size_t i = 0, j = 0;
+    while (i < current.size() || j < touching.size()) {
+      if (j == touching.size() || (i < current.size() && current[i] < touching[j])) {
+        report(current[i++], true);
+      } else if (i == current.size() || touching[j] < current[i]) {
+        report(touching[j++], false);
+      } else {
+        ++i, ++j;
+      }
+    }
+    std::swap(touching, current);
+  }
+
+  std::vector<RayHit> ray(glm::vec3 origin, glm::vec3 dir, float max_length, BodyId ignore, bool all) {
+    if (!finite(origin) || !finite(dir) || std::isnan(max_length))
+      fail("raycast", "origin, direction or length is not a finite number");
+    max_length = std::min(max_length, kMaxRayLength);
+    const float len = glm::length(dir);
+    if (!(max_length > 0.f) || len < 1e-12f) return {};
+    sync();
+    const glm::vec3 d = dir / len;
+    RayQuery query(origin, d, max_length, ignore, all);
+    world.rayTest(to_bt(origin), to_bt(origin + d * max_length), query);
+    std::sort(query.hits.begin(), query.hits.end(),
+              [](const RayHit& a, const RayHit& b) { return a.distance < b.distance; });
+    return std::move(query.hits);
+  }
+};
+
+World::World() : impl_(std::make_unique<Impl>()) {}
+World::~World() = default;
+
+BodyId World::add(const BodyDef& def) {
+  const std::string where = "add body";
+  check_shape(def.shape, where);
+  check_finite(def.position, where, "position");
+  check_finite(def.center, where, "center");
+  check_scale(def.scale, where);
+  const glm::quat rotation = checked_rotation(def.rotation, where);
+  if (impl_->bodies.size() > 0xfffffffeu) throw std::length_error("physics: out of body ids");
+
+  auto body = std::make_unique<Body>();
+  body->id = static_cast<BodyId>(impl_->bodies.size());
+  body->shape = def.shape;
+  body->scaled = scaled_shape(def.shape, def.scale);
+  body->center = def.center;
+  body->position = def.position;
+  body->rotation = rotation;
+  body->scale = def.scale;
+  body->motion = def.motion;
+  body->trigger = def.trigger;
+  body->enabled = def.enabled;
+  body->user = def.user;
+  body->bt_shape = make_shape(body->scaled);
+  body->object = std::make_unique<btCollisionObject>();
+  body->object->setCollisionShape(body->bt_shape.get());
+  body->object->setUserPointer(body.get());
+  int flags = def.motion == Motion::Static ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (def.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  body->object->setCollisionFlags(flags);
+  body->object->forceActivationState(def.motion == Motion::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+
+  Body& b = *body;
+  impl_->bodies.push_back(std::move(body));
+  ++impl_->live;
+  if (b.enabled) impl_->insert(b);
+  return b.id;
+}
+
+void World::remove(BodyId id) {
+  Body& b = impl_->get(id);
+  if (b.in_world) impl_->extract(b);
+  impl_->bodies[id].reset();
+  --impl_->live;
+}
+
+void World::set_transform(BodyId id, glm::vec3 position, glm::quat rotation, glm::vec3 scale) {
+  Body& b = impl_->get(id);
+  const std::string where = "set_transform of body " + std::to_string(id);
+  check_finite(position, where, "position");
+  check_scale(scale, where);
+  b.rotation = checked_rotation(rotation, where);
+  b.position = position;
+  // Scales recomputed from matrices wobble in the last bits; rebuild only for real changes.
+  if (glm::any(glm::greaterThan(glm::abs(scale - b.scale), 1e-6f * glm::max(glm::abs(b.scale), glm::vec3(1.f))))) {
+    b.scale = scale;
+    b.scaled = scaled_shape(b.shape, scale);
+    auto shape = make_shape(b.scaled);
+    b.object->setCollisionShape(shape.get());
+    b.bt_shape = std::move(shape);
+  }
+  impl_->mark_dirty(b);
+}
+
+void World::set_enabled(BodyId id, bool enabled) {
+  Body& b = impl_->get(id);
+  if (b.enabled == enabled) return;
+  b.enabled = enabled;
+  if (enabled) {
+    impl_->insert(b);
+  } else {
+    impl_->extract(b);
+  }
+}
+
+void World::set_shape(BodyId id, const Shape& shape, glm::vec3 center) {
+  Body& b = impl_->get(id);
+  const std::string where = "set_shape of body " + std::to_string(id);
+  check_shape(shape, where);
+  check_finite(center, where, "center");
+  b.shape = shape;
+  b.center = center;
+  b.scaled = scaled_shape(shape, b.scale);
+  auto bt = make_shape(b.scaled);
+  b.object->setCollisionShape(bt.get());
+  b.bt_shape = std::move(bt);
+  impl_->mark_dirty(b);
+}
+
+bool World::contains(BodyId id) const {
+  return id != kNoBody && id < impl_->bodies.size() && impl_->bodies[id] != nullptr;
+}
+bool World::enabled(BodyId id) const { return impl_->get(id).enabled; }
+uint64_t World::user(BodyId id) const { return impl_->get(id).user; }
+glm::vec3 World::position(BodyId id) const { return impl_->get(id).position; }
+glm::quat World::rotation(BodyId id) const { return impl_->get(id).rotation; }
+std::size_t World::body_count() const { return impl_->live; }
+
+void World::step() { impl_->step(); }
+const std::vector<Event>& World::events() const { return impl_->events; }
+
+std::optional<RayHit> World::raycast(glm::vec3 origin, glm::vec3 dir, float max_length, BodyId ignore) const {
+  auto hits = impl_->ray(origin, dir, max_length, ignore, false);
+  if (hits.empty()) return std::nullopt;
+  return hits.front();
+}
+
+std::vector<RayHit> World::raycast_all(glm::vec3 origin, glm::vec3 dir, float max_length, BodyId ignore) const {
+  return impl_->ray(origin, dir, max_length, ignore, true);
+}
+
+std::optional<SweepHit> World::sweep(const Shape& shape, glm::quat rotation, glm::vec3 from, glm::vec3 to,
+                                     BodyId ignore) const {
+  check_shape(shape, "sweep");
+  check_finite(from, "sweep", "start");
+  check_finite(to, "sweep", "end");
+  const glm::quat rot = checked_rotation(rotation, "sweep");
+  if (from == to) return std::nullopt;
+  impl_->sync();
+  const auto cast = make_shape(shape);
+  SweepQuery query(ignore);
+  impl_->world.convexSweepTest(cast.get(), btTransform(to_bt(rot), to_bt(from)), btTransform(to_bt(rot), to_bt(to)),
+                               query);
+  return query.hit;
+}
+
+std::vector<Contact> World::overlaps(const Shape& shape, glm::vec3 center, glm::quat rotation, BodyId ignore) const {
+  check_shape(shape, "overlaps");
+  check_finite(center, "overlaps", "center");
+  const glm::quat rot = checked_rotation(rotation, "overlaps");
+  impl_->sync();
+  const auto probe_shape = make_shape(shape);
+  btCollisionObject probe;
+  probe.setCollisionShape(probe_shape.get());
+  probe.setWorldTransform(btTransform(to_bt(rot), to_bt(center)));
+  OverlapQuery query(&probe, ignore);
+  impl_->world.contactTest(&probe, query);
+  return std::move(query.contacts);
+}
+
+}  // namespace ph::physics
