@@ -452,6 +452,8 @@ class Loader final : public FieldContext {
     if (shape.contains("kind") && shape["kind"].is_string()) {
       std::string k = shape["kind"];
       c["shape"] = (k == "capsule" || k == "cylinder") ? k : "box";
+      // A plane is drawn flat but collides as a thin slab.
+      if (k == "plane" && c.contains("size") && c["size"].is_array() && c["size"].size() == 3) c["size"][1] = 0.02;
     }
     return c;
   }
