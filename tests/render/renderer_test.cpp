@@ -105,6 +105,22 @@ TEST_F(Render, BoxBehindTheCameraIsNotDrawnUntilTheCameraTurns) {
   EXPECT_TRUE(reddish(centre())) << centre();
 }
 
+// Leaving out items that cannot be seen must not drop those whose centre alone is out of view.
+TEST_F(Render, ItemReachingIntoViewFromOutsideIsDrawn) {
+  const DrawItem from_the_left = box_at({-6, 0, -3}, {1, 0, 0, 1}, {10, 0.5f, 0.5f});
+  DrawItem from_behind{Primitive::Box, glm::rotate(glm::translate(glm::mat4(1), {0, -0.5f, 3}), glm::radians(90.f), {0, 1, 0}),
+                       {1, 0, 0, 1}, {10, 0.3f, 0.3f}};
+  DrawItem scaled_in_model = from_the_left;
+  scaled_in_model.size = glm::vec3(1);
+  scaled_in_model.model = glm::scale(scaled_in_model.model, {10, 0.5f, 0.5f});
+  for (const DrawItem& it : {from_the_left, from_behind, scaled_in_model}) {
+    Frame f = base_frame();
+    f.items = {it};
+    draw(f);
+    EXPECT_GT(ink_count(), 500);
+  }
+}
+
 TEST_F(Render, TheCameraLooksExactlyAlongForward) {
   for (const Camera& c : {Camera{{1, 1.6f, 2}, 37, -20}, Camera{{-2, 0.5f, 1}, -120, 35}}) {
     Frame f = base_frame();
@@ -161,19 +177,20 @@ TEST_F(Render, EveryPrimitiveShowsItsLitFront) {
   }
 }
 
-// Size keeps a capsule's caps round; the same capsule in a stretched model would have flat-ish caps.
+// Size keeps a capsule's caps round and its middle straight; squashing a sphere would do neither.
 TEST_F(Render, CapsuleSizeKeepsTheCapsRound) {
   Frame f = base_frame();
-  f.items.push_back({Primitive::Capsule, glm::translate(glm::mat4(1), {0, 0, -3}), {1, 0, 0, 1}, {0.8f, 2.f, 0.8f}});
+  f.items.push_back({Primitive::Capsule, glm::translate(glm::mat4(1), {0, 0, -3}), {1, 0, 0, 1}, {0.8f, 2.4f, 0.8f}});
   draw(f);
   const auto ink = [&](float x, float y) {
     const glm::ivec2 p = project(f.camera, {x, y, -3});
     return !is_clear(p.x, p.y);
   };
-  EXPECT_TRUE(ink(0, 0.9f));     // cap top is at 1.0
-  EXPECT_FALSE(ink(0, 1.1f));
-  EXPECT_TRUE(ink(0.33f, 0.3f));  // straight part, radius 0.4
-  EXPECT_FALSE(ink(0.33f, 0.9f)); // outside the round cap
+  EXPECT_TRUE(ink(0, 1.1f));  // the top is at 1.2
+  EXPECT_FALSE(ink(0, 1.3f));
+  EXPECT_TRUE(ink(0.36f, 0.3f));  // straight part, radius 0.4, up to 0.8
+  EXPECT_TRUE(ink(0.36f, 0.75f));
+  EXPECT_FALSE(ink(0.33f, 1.1f));  // outside the round cap
   EXPECT_FALSE(ink(0.47f, 0));
 }
 
@@ -227,17 +244,31 @@ TEST_F(Render, TranslucentItemsBlendButStayBehindNearerOnes) {
   EXPECT_LT(centre().g, 20) << centre();
 }
 
-TEST_F(Render, UnknownPrimitiveIsAnErrorNamingTheItem) {
-  Frame f = base_frame();
-  f.items.push_back(box_at({0, 0, -3}));
-  f.items.push_back(box_at({0, 0, -3}));
-  f.items[1].primitive = static_cast<Primitive>(42);
-  try {
-    renderer_->draw(f);
-    FAIL() << "no error";
-  } catch (const RenderError& e) {
-    EXPECT_NE(std::string(e.what()).find("items[1]"), std::string::npos) << e.what();
+TEST_F(Render, BadFrameDataIsAnErrorSayingWhatIsWrong) {
+  struct Case {
+    const char* expected;
+    void (*spoil)(Frame&);
+  };
+  const Case cases[] = {
+      {"draw: items[1] has unknown primitive 42", [](Frame& f) { f.items[1].primitive = static_cast<Primitive>(42); }},
+      {"fov_deg", [](Frame& f) { f.camera.fov_deg = 0; }},
+      {"fov_deg", [](Frame& f) { f.camera.fov_deg = NAN; }},
+      {"near", [](Frame& f) { f.camera.near = 0; }},
+      {"far", [](Frame& f) { f.camera.far = f.camera.near / 2; }},
+  };
+  for (const Case& c : cases) {
+    Frame f = base_frame();
+    f.items = {box_at({0, 0, -3}), box_at({0, 0, -3})};
+    c.spoil(f);
+    try {
+      renderer_->draw(f);
+      ADD_FAILURE() << "no error for " << c.expected;
+    } catch (const RenderError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+    }
   }
+  draw(base_frame());  // and the renderer is still usable
+  EXPECT_EQ(ink_count(), 0);
 }
 
 // ---- overlay ----

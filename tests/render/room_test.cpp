@@ -60,6 +60,11 @@ Frame room() {
   it.push_back(at(Primitive::Cylinder, {2.5f, 0.25f, -4.4f}, {0.35f, 0.5f, 0.35f}, kBin));
   it.push_back(at(Primitive::Capsule, {-2.0f, 0.875f, -3.8f}, {0.5f, 1.75f, 0.35f}, kPerson));
   it.push_back(at(Primitive::Sphere, {0, 2.35f, -1.5f}, glm::vec3(0.25f), {1, 0.95f, 0.8f, 1}));
+  // A HUD in the corners, clear of the parts the test looks at.
+  f.ui.push_back(UiRect{{24, 24, 320, 28}, {0, 0, 0, 0.45f}});
+  f.ui.push_back(UiRect{{28, 28, 312, 20}, {0.95f, 0.55f, 0.15f, 1}, 0.6f});
+  f.ui.push_back(UiText{{30, 56}, 22, {1, 1, 1, 1}, "Prank meter 60%"});
+  f.ui.push_back(UiText{{kW / 2.f, 660}, 28, {1, 1, 1, 0.9f}, "Press E to hide the chalk", 1});
   return f;
 }
 

@@ -1,0 +1,38 @@
+// Turns a frame's items into one world-space vertex batch (internal to the renderer). On llvmpipe
+// one large plain draw is several times faster than instancing, whose cost grows per instance.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "frontend/mesh.h"
+#include "frontend/renderer.h"
+
+namespace ph::render {
+
+struct SceneVertex {
+  float pos[3];
+  float normal[3];  // not normalised; the fragment shader does it
+  uint8_t colour[4];
+};
+static_assert(sizeof(SceneVertex) == 28);
+
+struct SceneBatch {
+  std::vector<SceneVertex> vertices;
+  std::vector<uint32_t> indices;  // every triangle counter-clockwise as seen from outside
+  size_t opaque_indices = 0;      // opaque ones first (near to far), then the blended (far to near)
+};
+
+class SceneBuilder {
+ public:
+  SceneBuilder();
+  // Throws RenderError naming the item that is unusable. Items outside view_proj's frustum are left out.
+  void build(const Frame& f, const glm::mat4& view_proj, SceneBatch& out);
+
+ private:
+  std::array<MeshData, 5> meshes_;
+  std::vector<std::pair<float, size_t>> opaque_, blended_;
+};
+
+}  // namespace ph::render

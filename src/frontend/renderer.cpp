@@ -1,0 +1,583 @@
+#include <epoxy/gl.h>
+
+#include "frontend/renderer.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <optional>
+
+#include "frontend/batch.h"
+#include "frontend/png.h"
+#include "frontend/text.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// SDL's D-Bus connection (opened with video, never closed before exit) keeps a buffer that leak
+// checking reports in every program that opens a window; it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
+namespace ph::render {
+
+// ---- camera -------------------------------------------------------------------------------------
+
+namespace {
+float clamped_pitch(const Camera& c) { return std::clamp(c.pitch_deg, -89.9f, 89.9f); }
+}  // namespace
+
+glm::vec3 forward(const Camera& c) {
+  const float yaw = glm::radians(c.yaw_deg), pitch = glm::radians(clamped_pitch(c));
+  return {std::sin(yaw) * std::cos(pitch), std::sin(pitch), -std::cos(yaw) * std::cos(pitch)};
+}
+
+glm::mat4 view_matrix(const Camera& c) {
+  return glm::lookAt(c.position, c.position + forward(c), glm::vec3(0, 1, 0));
+}
+
+glm::mat4 projection_matrix(const Camera& c, float aspect) {
+  return glm::perspective(glm::radians(c.fov_deg), aspect, c.near, c.far);
+}
+
+// ---- GL helpers ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+constexpr const char* kSceneVs = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;  // world space
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_colour;
+uniform mat4 u_view_proj;
+out vec3 v_world;
+out vec3 v_normal;
+out vec4 v_colour;
+void main() {
+  v_world = a_pos;
+  v_normal = a_normal;
+  v_colour = a_colour;
+  gl_Position = u_view_proj * vec4(a_pos, 1.0);
+}
+)";
+
+constexpr const char* kSceneFs = R"(#version 330 core
+in vec3 v_world;
+in vec3 v_normal;
+in vec4 v_colour;
+uniform vec3 u_eye;
+uniform vec3 u_ambient;
+uniform vec3 u_fog_colour;     // display
+uniform float u_fog_density;
+uniform int u_light_count;
+uniform vec4 u_light_vec[16];  // w 0: xyz toward the light; w 1: xyz light position
+uniform vec4 u_light_col[16];  // colour * intensity; w: range
+out vec4 o_colour;
+void main() {
+  vec3 n = normalize(v_normal);
+  vec3 to_eye = u_eye - v_world;
+  vec3 albedo = pow(clamp(v_colour.rgb, 0.0, 1.0), vec3(2.2));
+  // Ambient from a sky above and a slightly warmer side, so faces that no light reaches still
+  // differ by orientation and corners stay visible.
+  float sky = 0.78 + 0.22 * n.y;
+  float side = 1.0 + 0.10 * n.x - 0.06 * n.z;
+  vec3 light = u_ambient * sky * side;
+  for (int i = 0; i < u_light_count; ++i) {
+    vec3 l;
+    float att = 1.0;
+    if (u_light_vec[i].w == 0.0) {
+      l = u_light_vec[i].xyz;
+    } else {
+      vec3 d = u_light_vec[i].xyz - v_world;
+      float dist = length(d);
+      l = d / max(dist, 1e-4);
+      float range = u_light_col[i].w;
+      if (range > 0.0) {
+        float x = clamp(1.0 - (dist * dist) / (range * range), 0.0, 1.0);
+        att = x * x;
+      }
+    }
+    light += u_light_col[i].rgb * att * max(dot(n, l), 0.0);
+  }
+  vec3 c = pow(albedo * light, vec3(1.0 / 2.2));
+  float fog = 1.0 - exp(-u_fog_density * length(to_eye));
+  o_colour = vec4(mix(c, u_fog_colour, fog), v_colour.a);
+}
+)";
+
+constexpr const char* kUiVs = R"(#version 330 core
+layout(location = 0) in vec2 a_corner;  // 0..1, y down
+uniform vec4 u_rect;                    // x, y, w, h in pixels, origin top-left
+uniform vec2 u_screen;
+out vec2 v_uv;
+void main() {
+  vec2 px = u_rect.xy + a_corner * u_rect.zw;
+  v_uv = a_corner;
+  gl_Position = vec4(px.x / u_screen.x * 2.0 - 1.0, 1.0 - px.y / u_screen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUiFs = R"(#version 330 core
+in vec2 v_uv;
+uniform vec4 u_colour;
+uniform bool u_textured;
+uniform sampler2D u_coverage;
+out vec4 o_colour;
+void main() {
+  vec4 c = u_colour;
+  if (u_textured) c.a *= texture(u_coverage, v_uv).r;
+  o_colour = c;
+}
+)";
+
+GLuint compile(GLenum kind, const char* src, const char* name) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    glDeleteShader(s);
+    throw RenderError(std::string("the ") + name + " shader does not compile: " + log);
+  }
+  return s;
+}
+
+GLuint link(const char* vs, const char* fs, const char* name) {
+  GLuint v = compile(GL_VERTEX_SHADER, vs, name), f = compile(GL_FRAGMENT_SHADER, fs, name);
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    glDeleteProgram(p);
+    throw RenderError(std::string("the ") + name + " shader does not link: " + log);
+  }
+  return p;
+}
+
+// Starts SDL video once and keeps it to the end of the process: stopping it unloads the GL
+// driver, which then leaves its allocations behind as leaks.
+void start_video() {
+  static bool started = false;
+  if (started) return;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string why = SDL_GetError();
+    if ((!display || !*display) && (!wayland || !*wayland))
+      why += " (no DISPLAY is set: run under a display server, e.g. xvfb-run)";
+    throw RenderError("cannot start SDL video: " + why);
+  }
+  started = true;
+}
+
+}  // namespace
+
+// ---- state --------------------------------------------------------------------------------------
+
+struct Renderer::Impl {
+  SDL_Window* window = nullptr;
+  SDL_GLContext gl = nullptr;
+  bool offscreen = true;
+  int fixed_w = 0, fixed_h = 0;  // offscreen size
+
+  // Everything is drawn into this framebuffer; present() copies it to the window.
+  GLuint fbo = 0, colour_rb = 0, depth_rb = 0;
+  int fbo_w = 0, fbo_h = 0;
+
+  GLuint scene_prog = 0, ui_prog = 0;
+  struct {
+    GLint view_proj, eye, ambient, fog_colour, fog_density, light_count, light_vec, light_col;
+  } su{};
+  struct {
+    GLint rect, screen, colour, textured, coverage;
+  } uu{};
+  GLuint scene_vao = 0, scene_vbo = 0, scene_ebo = 0;
+  GLuint quad_vao = 0, quad_vbo = 0;
+  GLint max_texture = 0;
+  std::optional<TextCache> text;
+  bool drawn = false;
+
+  SceneBuilder builder;
+  SceneBatch batch;  // reused across frames
+
+  ~Impl();
+  void make_current() const;
+  void init_gl();
+  void size_target(int w, int h);
+  int target_w() const;
+  int target_h() const;
+  void draw_scene(const Frame& f, int w, int h);
+  void draw_ui(const Frame& f, int w, int h);
+};
+
+Renderer::Impl::~Impl() {
+  if (gl) {
+    SDL_GL_MakeCurrent(window, gl);
+    text.reset();
+    glDeleteVertexArrays(1, &scene_vao);
+    glDeleteBuffers(1, &scene_vbo);
+    glDeleteBuffers(1, &scene_ebo);
+    glDeleteVertexArrays(1, &quad_vao);
+    glDeleteBuffers(1, &quad_vbo);
+    glDeleteProgram(scene_prog);
+    glDeleteProgram(ui_prog);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &colour_rb);
+    glDeleteRenderbuffers(1, &depth_rb);
+    SDL_GL_MakeCurrent(window, nullptr);
+    SDL_GL_DeleteContext(gl);
+  }
+  if (window) SDL_DestroyWindow(window);
+}
+
+void Renderer::Impl::make_current() const {
+  if (SDL_GL_GetCurrentContext() != gl) SDL_GL_MakeCurrent(window, gl);
+}
+
+int Renderer::Impl::target_w() const {
+  if (offscreen) return fixed_w;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window, &w, &h);
+  return std::max(w, 1);
+}
+
+int Renderer::Impl::target_h() const {
+  if (offscreen) return fixed_h;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window, &w, &h);
+  return std::max(h, 1);
+}
+
+void Renderer::Impl::size_target(int w, int h) {
+  if (fbo && w == fbo_w && h == fbo_h) return;
+  if (w > max_texture || h > max_texture)
+    throw RenderError("a target of " + std::to_string(w) + "x" + std::to_string(h) + " is larger than the " +
+                      std::to_string(max_texture) + " px the GPU allows");
+  if (!fbo) {
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &colour_rb);
+    glGenRenderbuffers(1, &depth_rb);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, colour_rb);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth_rb);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_rb);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_rb);
+  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  if (status != GL_FRAMEBUFFER_COMPLETE)
+    throw RenderError("the " + std::to_string(w) + "x" + std::to_string(h) +
+                      " framebuffer is incomplete (status " + std::to_string(status) + ")");
+  fbo_w = w;
+  fbo_h = h;
+  drawn = false;
+}
+
+void Renderer::Impl::init_gl() {
+  if (epoxy_gl_version() < 33)
+    throw RenderError("OpenGL 3.3 is needed, the context offers " +
+                      std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10));
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &max_texture);
+  GLint max_tex2d = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_tex2d);
+  max_texture = std::min(max_texture, max_tex2d);
+
+  scene_prog = link(kSceneVs, kSceneFs, "scene");
+  su.view_proj = glGetUniformLocation(scene_prog, "u_view_proj");
+  su.eye = glGetUniformLocation(scene_prog, "u_eye");
+  su.ambient = glGetUniformLocation(scene_prog, "u_ambient");
+  su.fog_colour = glGetUniformLocation(scene_prog, "u_fog_colour");
+  su.fog_density = glGetUniformLocation(scene_prog, "u_fog_density");
+  su.light_count = glGetUniformLocation(scene_prog, "u_light_count");
+  su.light_vec = glGetUniformLocation(scene_prog, "u_light_vec");
+  su.light_col = glGetUniformLocation(scene_prog, "u_light_col");
+
+  ui_prog = link(kUiVs, kUiFs, "overlay");
+  uu.rect = glGetUniformLocation(ui_prog, "u_rect");
+  uu.screen = glGetUniformLocation(ui_prog, "u_screen");
+  uu.colour = glGetUniformLocation(ui_prog, "u_colour");
+  uu.textured = glGetUniformLocation(ui_prog, "u_textured");
+  uu.coverage = glGetUniformLocation(ui_prog, "u_coverage");
+
+  glGenVertexArrays(1, &scene_vao);
+  glGenBuffers(1, &scene_vbo);
+  glGenBuffers(1, &scene_ebo);
+  glBindVertexArray(scene_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, scene_vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, scene_ebo);
+  constexpr GLsizei stride = sizeof(SceneVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SceneVertex, pos)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SceneVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(SceneVertex, colour)));
+  glBindVertexArray(0);
+
+  const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
+  glGenVertexArrays(1, &quad_vao);
+  glGenBuffers(1, &quad_vbo);
+  glBindVertexArray(quad_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, quad_vbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  glBindVertexArray(0);
+
+  text.emplace(kFontPath);
+}
+
+// ---- drawing ------------------------------------------------------------------------------------
+
+void Renderer::Impl::draw_scene(const Frame& f, int w, int h) {
+  const Camera& cam = f.camera;
+  if (!(cam.fov_deg > 0 && cam.fov_deg < 180))
+    throw RenderError("camera fov_deg " + std::to_string(cam.fov_deg) + " must lie between 0 and 180");
+  if (!(cam.near > 0 && cam.far > cam.near && std::isfinite(cam.far)))
+    throw RenderError("camera near " + std::to_string(cam.near) + " and far " + std::to_string(cam.far) +
+                      " must satisfy 0 < near < far");
+  const glm::mat4 view_proj =
+      projection_matrix(cam, static_cast<float>(w) / static_cast<float>(h)) * view_matrix(cam);
+  builder.build(f, view_proj, batch);
+  if (batch.indices.empty()) return;
+
+  glBindVertexArray(scene_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, scene_vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size() * sizeof(SceneVertex)),
+               batch.vertices.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.indices.size() * sizeof(uint32_t)),
+               batch.indices.data(), GL_STREAM_DRAW);
+
+  // Lights: directional ones first, then the point lights nearest the camera.
+  std::vector<const Light*> lights;
+  for (const Light& l : f.lights)
+    if (l.kind == Light::Directional && glm::length(l.direction) > 1e-6f) lights.push_back(&l);
+  std::vector<const Light*> points;
+  for (const Light& l : f.lights)
+    if (l.kind == Light::Point) points.push_back(&l);
+  std::stable_sort(points.begin(), points.end(), [&](const Light* a, const Light* b) {
+    return glm::distance(a->position, cam.position) < glm::distance(b->position, cam.position);
+  });
+  lights.insert(lights.end(), points.begin(), points.end());
+  if (lights.size() > kMaxLights) lights.resize(kMaxLights);
+  std::array<glm::vec4, kMaxLights> light_vec{}, light_col{};
+  for (size_t i = 0; i < lights.size(); ++i) {
+    const Light& l = *lights[i];
+    light_vec[i] = l.kind == Light::Directional ? glm::vec4(-glm::normalize(l.direction), 0) : glm::vec4(l.position, 1);
+    light_col[i] = glm::vec4(glm::max(l.colour, 0.f) * std::max(l.intensity, 0.f), l.range);
+  }
+
+  glUseProgram(scene_prog);
+  glUniformMatrix4fv(su.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+  glUniform3fv(su.eye, 1, glm::value_ptr(cam.position));
+  const glm::vec3 ambient = glm::max(f.ambient, 0.f);
+  glUniform3fv(su.ambient, 1, glm::value_ptr(ambient));
+  const glm::vec3 fog = glm::clamp(f.clear_colour, 0.f, 1.f);
+  glUniform3fv(su.fog_colour, 1, glm::value_ptr(fog));
+  glUniform1f(su.fog_density, std::isfinite(f.fog_density) ? std::max(f.fog_density, 0.f) : 0.f);
+  glUniform1i(su.light_count, static_cast<GLint>(lights.size()));
+  glUniform4fv(su.light_vec, kMaxLights, glm::value_ptr(light_vec[0]));
+  glUniform4fv(su.light_col, kMaxLights, glm::value_ptr(light_col[0]));
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  if (batch.opaque_indices > 0) {
+    glDisable(GL_BLEND);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.opaque_indices), GL_UNSIGNED_INT, nullptr);
+  }
+  if (batch.indices.size() > batch.opaque_indices) {
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indices.size() - batch.opaque_indices), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(batch.opaque_indices * sizeof(uint32_t)));
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+  glBindVertexArray(0);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+}
+
+void Renderer::Impl::draw_ui(const Frame& f, int w, int h) {
+  if (f.ui.empty()) return;
+  glUseProgram(ui_prog);
+  glUniform2f(uu.screen, static_cast<float>(w), static_cast<float>(h));
+  glUniform1i(uu.coverage, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glEnable(GL_BLEND);
+  glBindVertexArray(quad_vao);
+  for (size_t i = 0; i < f.ui.size(); ++i) {
+    if (const auto* r = std::get_if<UiRect>(&f.ui[i])) {
+      const float fill = std::isfinite(r->fill) ? std::clamp(r->fill, 0.f, 1.f) : 0.f;
+      if (fill <= 0 || r->rect_px.z <= 0 || r->rect_px.w <= 0) continue;
+      glUniform4f(uu.rect, r->rect_px.x, r->rect_px.y, r->rect_px.z * fill, r->rect_px.w);
+      glUniform4fv(uu.colour, 1, glm::value_ptr(r->colour));
+      glUniform1i(uu.textured, 0);
+    } else {
+      const UiText& t = std::get<UiText>(f.ui[i]);
+      const TextCache::Texture* tex = nullptr;
+      try {
+        tex = text->get(t.utf8, text_pixel_size(t.size_px), std::clamp(t.align, 0, 2), max_texture);
+      } catch (const RenderError& e) {
+        throw RenderError("ui[" + std::to_string(i) + "]: " + e.what());
+      }
+      if (!tex) continue;
+      // Whole pixels keep the glyphs crisp.
+      const int align = std::clamp(t.align, 0, 2);
+      float x = std::round(t.pos_px.x - static_cast<float>(tex->w) * 0.5f * static_cast<float>(align));
+      glUniform4f(uu.rect, x, std::round(t.pos_px.y), static_cast<float>(tex->w), static_cast<float>(tex->h));
+      glUniform4fv(uu.colour, 1, glm::value_ptr(t.colour));
+      glUniform1i(uu.textured, 1);
+      glBindTexture(GL_TEXTURE_2D, tex->id);
+    }
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  }
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+}
+
+// ---- Renderer -----------------------------------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<Renderer::Impl> open(const char* what, const std::string& title, int w, int h, bool offscreen) {
+  if (w <= 0 || h <= 0)
+    throw RenderError(std::string(what) + ": size " + std::to_string(w) + "x" + std::to_string(h) +
+                      " must be positive");
+  auto impl = std::make_unique<Renderer::Impl>();
+  impl->offscreen = offscreen;
+  impl->fixed_w = w;
+  impl->fixed_h = h;
+  try {
+    start_video();
+  } catch (const RenderError& e) {
+    throw RenderError(std::string(what) + ": " + e.what());
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // we draw into our own framebuffer
+  const Uint32 flags = SDL_WINDOW_OPENGL | (offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags);
+  if (!impl->window) throw RenderError(std::string(what) + ": cannot create a window: " + SDL_GetError());
+  impl->gl = SDL_GL_CreateContext(impl->window);
+  if (!impl->gl)
+    throw RenderError(std::string(what) + ": cannot create an OpenGL 3.3 core context: " + SDL_GetError());
+  SDL_GL_MakeCurrent(impl->window, impl->gl);
+  if (!offscreen) SDL_GL_SetSwapInterval(1);  // vsync where offered; failure is harmless
+  try {
+    impl->init_gl();
+    impl->size_target(impl->target_w(), impl->target_h());
+  } catch (const RenderError& e) {
+    throw RenderError(std::string(what) + ": " + e.what());
+  }
+  return impl;
+}
+
+}  // namespace
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::create_offscreen(int width, int height) {
+  return std::unique_ptr<Renderer>(new Renderer(open("create_offscreen", "prankhouse offscreen", width, height, true)));
+}
+
+std::unique_ptr<Renderer> Renderer::create_window(const std::string& title, int w, int h) {
+  return std::unique_ptr<Renderer>(new Renderer(open("create_window", title, w, h, false)));
+}
+
+void Renderer::draw(const Frame& frame) {
+  Impl& r = *impl_;
+  r.make_current();
+  try {
+    r.size_target(r.target_w(), r.target_h());
+    const int w = r.fbo_w, h = r.fbo_h;
+    glBindFramebuffer(GL_FRAMEBUFFER, r.fbo);
+    glViewport(0, 0, w, h);
+    glDepthMask(GL_TRUE);
+    const glm::vec3 clear = glm::clamp(frame.clear_colour, 0.f, 1.f);
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Keep the target opaque: colour blends, alpha accumulates towards 1.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    r.drawn = true;
+    r.draw_scene(frame, w, h);
+    r.draw_ui(frame, w, h);
+    r.text->end_frame();
+  } catch (const RenderError& e) {
+    throw RenderError(std::string("draw: ") + e.what());
+  }
+}
+
+std::vector<uint8_t> Renderer::read_pixels() {
+  Impl& r = *impl_;
+  r.make_current();
+  const int w = r.fbo_w, h = r.fbo_h;
+  std::vector<uint8_t> bottom_up(static_cast<size_t>(w) * h * 4);
+  if (!r.drawn) return bottom_up;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.fbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+  std::vector<uint8_t> out(bottom_up.size());
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y)
+    std::copy_n(bottom_up.begin() + static_cast<ptrdiff_t>(y * row), row,
+                out.begin() + static_cast<ptrdiff_t>((h - 1 - y) * row));
+  return out;
+}
+
+void Renderer::write_png(const std::filesystem::path& path) {
+  write_rgb_png(path, impl_->fbo_w, impl_->fbo_h, read_pixels());
+}
+
+void Renderer::present() {
+  Impl& r = *impl_;
+  if (r.offscreen) return;
+  r.make_current();
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(r.window, &w, &h);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glViewport(0, 0, w, h);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  // Sizes differ only for the one frame after a resize; stretching then is fine.
+  glBlitFramebuffer(0, 0, r.fbo_w, r.fbo_h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  SDL_GL_SwapWindow(r.window);
+}
+
+glm::vec2 Renderer::text_size(const std::string& utf8, float size_px) {
+  impl_->make_current();
+  try {
+    return impl_->text->measure(utf8, text_pixel_size(size_px));
+  } catch (const RenderError& e) {
+    throw RenderError(std::string("text_size: ") + e.what());
+  }
+}
+
+int Renderer::width() const { return impl_->offscreen ? impl_->fixed_w : impl_->target_w(); }
+int Renderer::height() const { return impl_->offscreen ? impl_->fixed_h : impl_->target_h(); }
+SDL_Window* Renderer::window() { return impl_->window; }
+
+}  // namespace ph::render
