@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <ctime>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "engine/engine.h"
@@ -81,7 +83,16 @@ float Range(float lo, float hi) {
 namespace Application {
 void Quit() { Engine::get().request_quit(); }
 
-std::string identifier() { return "com.prankhouse.game"; }
+// From "application_identifier" of scenes/settings.json; the built-in one when the file has none.
+std::string identifier() {
+  static constexpr const char* kBuiltIn = "com.prankhouse.game";
+  std::ifstream in(Engine::get().options().scenes_dir / "settings.json");
+  if (!in) return kBuiltIn;
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  if (!j.is_object() || !j.contains("application_identifier") || !j["application_identifier"].is_string()) return kBuiltIn;
+  std::string id = j["application_identifier"];
+  return id.empty() ? kBuiltIn : id;
+}
 
 bool headless() { return Engine::get().headless(); }
 
