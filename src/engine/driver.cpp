@@ -332,6 +332,10 @@ std::vector<Driver::Line> Driver::parse(std::istream& in) {
         throw DriveFailure{number, verb + ": unknown field \"" + k + "\""};
     }
     std::string bad = check_fields(verb, j);
+    if (bad.empty() && it->second.check) bad = it->second.check(j);
+    if (bad.empty() && verb == "expect")
+      for (auto& [key, form] : expectations())
+        if (j.contains(key) && form.check) bad = form.check(j);
     if (!bad.empty()) throw DriveFailure{number, bad};
     lines.push_back({number, std::move(j)});
   }

@@ -35,10 +35,13 @@ class Driver {
     nlohmann::json json;
   };
   using Handler = std::function<void(Driver&, const nlohmann::json&)>;
+  // Returns "" when a line's fields are well formed, else what is wrong (checked before the run).
+  using Check = std::function<std::string(const nlohmann::json&)>;
   struct Verb {
     std::vector<std::string> required;  // fields that must be present
     std::vector<std::string> optional;
     Handler run;
+    Check check = nullptr;
   };
 
   explicit Driver(Engine& engine);
@@ -57,6 +60,7 @@ class Driver {
     std::vector<std::string> required;  // besides the key itself
     std::vector<std::string> optional;
     Handler run;
+    Check check = nullptr;
   };
   static std::map<std::string, Expectation>& expectations();
 
