@@ -1,0 +1,27 @@
+// The drive verb `expect won`: the outcome the result screen shows.
+//   {"do": "expect", "won": true}
+#include <nlohmann/json.hpp>
+
+#include "engine/driver.h"
+#include "engine/engine.h"
+#include "level/level_outcome.h"
+
+namespace {
+
+const ph::Driver::Extension expect_won([] {
+  ph::Driver::expectations()["won"] = {{}, {}, [](ph::Driver& d, const nlohmann::json& j) {
+    if (!j["won"].is_boolean()) d.fail("expect won: give true or false");
+    level_end* screen = level_end::Instance.get();
+    if (!screen) d.fail("expect won: no result screen in scene \"" + d.engine().scene_name() + "\"");
+    bool complete = screen->level_complete && screen->level_complete->active_in_hierarchy();
+    bool failed = screen->level_fail && screen->level_fail->active_in_hierarchy();
+    if (complete == failed)
+      d.fail(std::string("expect won: the result screen shows ") + (complete ? "both panels" : "neither panel"));
+    bool want = j["won"].get<bool>();
+    if (complete != want)
+      d.fail(std::string("expected the result screen to show a ") + (want ? "win" : "loss") + ", it shows a " +
+             (complete ? "win" : "loss"));
+  }};
+});
+
+}  // namespace
