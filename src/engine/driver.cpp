@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/engine.h"
+#include "engine/input_state.h"
 #include "engine/prefs/preference_store.h"
 #include "platform/reflect.h"
 #include "platform/ui.h"
@@ -154,6 +155,33 @@ std::map<std::string, Driver::Verb>& Driver::verbs() {
                      d.fail(cls + "." + method + " takes " + arg_kind_name(op->arg) + ", given " + arg_kind_name(given));
                    op->call(*target, arg);
                  }};
+    // A touch at a point of the 1280x720 screen (or the middle of an object's widget): it presses
+    // the button there as a finger would, lasts one frame, then lifts.
+    m["tap"] = {{}, {"x", "y", "object"}, [](Driver& d, const json& j) {
+                  Vec2 p{0.f};
+                  if (j.contains("object")) {
+                    GameObject& o = d.resolve(j["object"]);
+                    auto* w = o.get<Widget>();
+                    if (!w) d.fail("\"" + o.path() + "\" is not on the screen (no widget)");
+                    p = {w->rect.x + w->rect.z / 2, w->rect.y + w->rect.w / 2};
+                  } else {
+                    p = {j["x"].get<float>(), j["y"].get<float>()};
+                  }
+                  InputState& in = input_state();
+                  int id = 1000 + static_cast<int>(in.touches.size());
+                  in.touches.push_back({id, TouchPhase::Began, p, {0.f, 0.f}});
+                  if (Button* b = button_at(p)) b->press();
+                  d.advance_frames(1);
+                  for (auto& t : in.touches)
+                    if (t.id == id) t.phase = TouchPhase::Ended;
+                },
+                [](const json& j) -> std::string {
+                  bool point = j.contains("x") && j.contains("y") && j["x"].is_number() && j["y"].is_number();
+                  bool object = j.contains("object") && j["object"].is_string();
+                  if (point == object || (object && (j.contains("x") || j.contains("y"))))
+                    return "tap needs \"x\" and \"y\" (numbers) or \"object\"";
+                  return "";
+                }};
     m["wait"] = {{}, {"seconds", "frames"}, [](Driver& d, const json& j) {
                    if (j.contains("frames")) d.advance_frames(j["frames"].get<uint64_t>());
                    else d.advance_frames(static_cast<uint64_t>(std::ceil(j["seconds"].get<double>() * 60.0 - 1e-9)));
