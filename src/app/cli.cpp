@@ -11,6 +11,7 @@
 #include "engine/driver.h"
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
+#include "frontend/scene_view.h"
 
 namespace ph {
 
@@ -35,6 +36,82 @@ bool parse_iso8601(const std::string& s, int64_t& out) {
   return true;
 }
 
+struct ShotRequest {
+  std::string file, camera, scene;
+  int level, width, height;
+  bool ui;
+  int64_t frames;
+  std::string scenes_dir, data_dir;
+  uint64_t seed;
+  std::string log_file;
+};
+
+// One frame of a scene, headless, rendered offscreen. Without --data-dir the preferences live in
+// a temporary folder, so a picture never touches the player's progress.
+int run_screenshot(const ShotRequest& r) {
+  std::filesystem::path temp;
+  EngineOptions opts;
+  opts.scenes_dir = r.scenes_dir.empty() ? default_scenes_dir() : std::filesystem::path(r.scenes_dir);
+  if (r.data_dir.empty()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "prankhouse-shot-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      std::cerr << "prankhouse: cannot make a temporary data folder\n";
+      return 2;
+    }
+    temp = pattern;
+  }
+  opts.data_dir = r.data_dir.empty() ? temp : std::filesystem::path(r.data_dir);
+  opts.seed = r.seed;
+  opts.log_file = r.log_file;
+  opts.log_to_stderr = false;
+  opts.headless = true;
+  struct Cleanup {
+    std::filesystem::path dir;
+    ~Cleanup() {
+      std::error_code ec;
+      if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+  } cleanup{temp};
+  try {
+    Engine engine(opts);
+    if (engine.scene_file(r.scene).empty()) {
+      std::cerr << "prankhouse: --scene: there is no scene \"" << r.scene << "\" in " << opts.scenes_dir.string() << "\n";
+      return 2;
+    }
+    if (r.level > 0 && engine.prefs()) {
+      engine.prefs()->set_int("SelectLevel", r.level);
+      engine.prefs()->set_int("SelectMode", r.level >= 21 ? -1 : 1);
+    }
+    engine.load_scene_now(r.scene);
+    for (int64_t i = 0; i < r.frames && !engine.quit_requested(); ++i) engine.frame();
+    view::ViewOptions view;
+    view.width = r.width;
+    view.height = r.height;
+    view.ui = r.ui;
+    if (!r.camera.empty()) {
+      std::string error;
+      view.camera = view::parse_camera(engine, r.camera, error);
+      if (!view.camera) {
+        std::cerr << "prankhouse: --camera: " << error << "\n";
+        return 2;
+      }
+    }
+    view::screenshot(engine, r.file, view);
+    std::cout << r.file << "\n";
+    return 0;
+  } catch (const SceneError& e) {
+    std::cerr << "prankhouse: the scene files have problems:\n";
+    for (auto& p : e.problems()) std::cerr << "  " << p << "\n";
+    return 2;
+  } catch (const PrefsError& e) {
+    std::cerr << "prankhouse: " << e.what() << "\n";
+    return 2;
+  } catch (const render::RenderError& e) {
+    std::cerr << "prankhouse: --screenshot: " << e.what() << "\n";
+    return 2;
+  }
+}
+
 }  // namespace
 
 int run_cli(int argc, char** argv) {
@@ -45,6 +122,9 @@ int run_cli(int argc, char** argv) {
   int64_t frames = -1;
   std::string data_dir, scenes_dir, log_file, drive_file, clock;
   uint64_t seed = 1;
+  std::string shot_file, shot_camera, shot_scene = "sample scene";
+  int shot_level = 0, shot_width = 1280, shot_height = 720;
+  bool shot_no_ui = false;
   app.add_flag("--headless", headless, "Run without a window, at 1/60 s per frame");
   app.add_option("--seconds", seconds, "Headless: run this many seconds of game frames")->check(CLI::NonNegativeNumber);
   app.add_option("--frames", frames, "Headless: run this many frames")->check(CLI::NonNegativeNumber);
@@ -55,6 +135,16 @@ int run_cli(int argc, char** argv) {
   app.add_option("--seed", seed, "Seed of the random generator");
   app.add_option("--log", log_file, "Also write the debug log to this file");
   app.add_option("--clock", clock, "Headless: the UTC start time, e.g. 2025-01-01T00:00:00Z");
+  app.add_option("--screenshot", shot_file, "Render one frame offscreen and write it as a PNG (needs a display: xvfb-run)");
+  app.add_option("--camera", shot_camera, "Screenshot: from this object's view, or from x,y,z,yaw,pitch");
+  app.add_option("--level", shot_level, "Screenshot: the level to set up (1 to 28)")->check(CLI::Range(1, 28));
+  app.add_option("--width", shot_width, "Screenshot: width in pixels")->check(CLI::Range(16, 8192));
+  app.add_option("--height", shot_height, "Screenshot: height in pixels")->check(CLI::Range(16, 8192));
+  app.add_option("--scene", shot_scene, "Screenshot: the scene to load (default \"sample scene\")");
+  app.add_flag("--no-ui", shot_no_ui, "Screenshot: leave the UI widgets out");
+  for (const char* o : {"--camera", "--level", "--width", "--height", "--scene", "--no-ui"})
+    app.get_option(o)->needs(app.get_option("--screenshot"));
+  app.get_option("--screenshot")->excludes(app.get_option("--drive"));
   auto* excl_s = app.get_option("--seconds");
   auto* excl_f = app.get_option("--frames");
   auto* excl_d = app.get_option("--drive");
@@ -75,6 +165,12 @@ int run_cli(int argc, char** argv) {
     return 2;
   }
 
+  if (!shot_file.empty()) {
+    // --seconds / --frames: how long the scene runs before the picture (default 1 s).
+    return run_screenshot({shot_file, shot_camera, shot_scene, shot_level, shot_width, shot_height, !shot_no_ui,
+                           frames >= 0 ? frames : static_cast<int64_t>(std::ceil((seconds >= 0 ? seconds : 1.0) * 60.0 - 1e-9)),
+                           scenes_dir, data_dir, seed, log_file});
+  }
   if (!headless) {
     std::cerr << "prankhouse: the windowed game is not built yet; use --headless (see --help)\n";
     return 2;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/engine.h"
 #include "platform/app.h"
 #include "platform/render.h"
 
@@ -52,6 +53,19 @@ bool Button::press() {
   auto bindings = on_click;  // a handler may change or destroy this button
   run_bindings(bindings);
   return true;
+}
+
+Button* button_at(Vec2 p) {
+  Button* hit = nullptr;
+  Engine::get().for_each_object(
+      [&](GameObject& o) {
+        for (auto* b : o.get_all<Button>())
+          if (b->pressable() && p.x >= b->rect.x && p.y >= b->rect.y && p.x < b->rect.x + b->rect.z &&
+              p.y < b->rect.y + b->rect.w)
+            hit = b;
+      },
+      false);
+  return hit;
 }
 
 void Shape::describe(ClassBuilder<Shape>& c) {

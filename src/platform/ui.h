@@ -80,4 +80,8 @@ class Button : public Widget {
   bool press();  // as a player would: false (and nothing runs) when not pressable
 };
 
+// The topmost pressable button under a point of the 1280x720 reference screen (later in the
+// file draws on top), or null.
+Button* button_at(Vec2 point);
+
 }  // namespace ph

@@ -1,0 +1,213 @@
+#include "frontend/scene_view.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "engine/engine.h"
+#include "platform/cutscene.h"
+#include "platform/lighting.h"
+#include "platform/physics.h"
+#include "platform/player.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+
+namespace ph::view {
+
+namespace {
+
+constexpr float kRefW = 1280.f, kRefH = 720.f;
+
+render::Primitive primitive_of(ShapeKind k) {
+  switch (k) {
+    case ShapeKind::Capsule: return render::Primitive::Capsule;
+    case ShapeKind::Cylinder: return render::Primitive::Cylinder;
+    case ShapeKind::Sphere: return render::Primitive::Sphere;
+    case ShapeKind::Plane: return render::Primitive::Plane;
+    case ShapeKind::Box: break;
+  }
+  return render::Primitive::Box;
+}
+
+// Yaw and pitch of a world direction, in the renderer's convention (yaw 0 looks toward -Z).
+void yaw_pitch_of(Vec3 f, float& yaw, float& pitch) {
+  f = glm::length(f) > 1e-6f ? glm::normalize(f) : Vec3(0, 0, -1);
+  yaw = glm::degrees(std::atan2(f.x, -f.z));
+  pitch = glm::degrees(std::asin(std::clamp(f.y, -1.f, 1.f)));
+}
+
+render::Camera default_camera() {
+  render::Camera c;
+  c.position = {0.f, 1.6f, 12.f};
+  return c;
+}
+
+// UI widgets in file order, scaled from the reference screen to the target.
+void add_widget(const Component& c, float sx, float sy, render::Frame& f) {
+  auto rect_of = [&](const Widget& w) { return glm::vec4(w.rect.x * sx, w.rect.y * sy, w.rect.z * sx, w.rect.w * sy); };
+  auto text_at = [&](const Widget& w, const std::string& s, float size, int align, glm::vec4 colour) {
+    if (s.empty()) return;
+    glm::vec4 r = rect_of(w);
+    float px = std::max(1.f, size * sy);
+    int lines = 1;
+    for (char ch : s) lines += ch == '\n';
+    float block = px * 1.2f * static_cast<float>(lines);
+    float x = align == 1 ? r.x + r.z * 0.5f : align == 2 ? r.x + r.z : r.x;
+    float y = r.y + std::max(0.f, (r.w - block) * 0.5f);
+    f.ui.push_back(render::UiText{{x, y}, px, colour, s, align});
+  };
+  if (auto* t = dynamic_cast<const Text*>(&c)) {
+    text_at(*t, t->text(), t->font_size, t->align, t->colour);
+  } else if (auto* b = dynamic_cast<const Button*>(&c)) {
+    glm::vec4 col = b->colour;
+    if (!b->interactable) col.a *= 0.5f;
+    if (col.a > 0) f.ui.push_back(render::UiRect{rect_of(*b), col, 1.f});
+    text_at(*b, b->label, std::min(28.f, b->rect.w * 0.8f), 1, {1, 1, 1, b->interactable ? 1.f : 0.6f});
+  } else if (auto* i = dynamic_cast<const Image*>(&c)) {
+    if (i->colour.a > 0) f.ui.push_back(render::UiRect{rect_of(*i), i->colour, i->fill_amount()});
+  } else if (auto* p = dynamic_cast<const Panel*>(&c)) {
+    if (p->colour.a > 0) f.ui.push_back(render::UiRect{rect_of(*p), p->colour, 1.f});
+  }
+}
+
+GameObject* find_object(const Engine& engine, const std::string& name) {
+  if (GameObject* o = engine.find_by_path(name)) return o;
+  std::vector<GameObject*> named;
+  engine.for_each_object(
+      [&](GameObject& o) {
+        if (o.name() == name) named.push_back(&o);
+      },
+      true);
+  return named.size() == 1 ? named.front() : nullptr;
+}
+
+}  // namespace
+
+render::Camera camera_of(const GameObject& object, float fov_deg) {
+  render::Camera c;
+  c.position = object.transform().position();
+  yaw_pitch_of(object.transform().forward(), c.yaw_deg, c.pitch_deg);
+  c.fov_deg = fov_deg;
+  const ph::Camera* cam = object.get<ph::Camera>();
+  if (!cam) {
+    // The player: its eye camera, also while the player is hidden (before a level starts).
+    if (auto* cc = object.get<CharacterController>(); cc && cc->camera) cam = cc->camera->get<ph::Camera>();
+    for (size_t i = 0; !cam && i < object.children().size(); ++i) cam = object.children()[i]->get<ph::Camera>();
+  }
+  if (cam && &cam->game_object() != &object) return camera_of(cam->game_object(), cam->field_of_view);
+  if (cam) c.fov_deg = cam->field_of_view;
+  return c;
+}
+
+render::Camera scene_camera(const Engine& engine) {
+  std::optional<render::Camera> cut;
+  engine.for_each_object(
+      [&](GameObject& o) {
+        if (cut) return;
+        for (auto* s : o.get_all<CutScene>()) {
+          Vec3 p;
+          float yaw = 0, pitch = 0;
+          if (s->playing() && s->camera_at(p, yaw, pitch)) {
+            cut = render::Camera{};
+            cut->position = p;
+            cut->yaw_deg = yaw;
+            cut->pitch_deg = pitch;
+            return;
+          }
+        }
+      },
+      false);
+  if (cut) return *cut;
+  // Camera::main() walks the running engine; this view may be of any engine, so look here.
+  const ph::Camera* best = nullptr;
+  engine.for_each_object(
+      [&](GameObject& o) {
+        for (auto* c : o.get_all<ph::Camera>())
+          if (c->is_active_and_enabled() && (!best || c->priority > best->priority)) best = c;
+      },
+      false);
+  if (best) return camera_of(best->game_object(), best->field_of_view);
+  return default_camera();
+}
+
+render::Frame build_frame(const Engine& engine, const ViewOptions& options) {
+  render::Frame f;
+  f.camera = options.camera ? *options.camera : scene_camera(engine);
+  Vec4 amb = RenderSettings::ambientLight();
+  f.ambient = {amb.r, amb.g, amb.b};
+  f.clear_colour = engine.scene_settings().clear_colour;
+  f.fog_density = options.fog_density;
+  const float sx = static_cast<float>(options.width) / kRefW, sy = static_cast<float>(options.height) / kRefH;
+  engine.for_each_object(
+      [&](GameObject& o) {
+        for (auto& comp : o.components()) {
+          if (!comp->enabled()) continue;
+          if (auto* s = dynamic_cast<const Shape*>(comp.get())) {
+            if (s->colour.a <= 0) continue;
+            f.items.push_back({primitive_of(s->kind), o.transform().local_to_world(), s->colour, s->size});
+          } else if (auto* l = dynamic_cast<const ph::Light*>(comp.get())) {
+            render::Light rl;
+            rl.kind = l->kind == LightKind::Point ? render::Light::Point : render::Light::Directional;
+            rl.position = o.transform().position();
+            rl.direction = o.transform().forward();
+            rl.colour = l->colour;
+            rl.intensity = l->intensity;
+            rl.range = l->range;
+            f.lights.push_back(rl);
+          } else if (options.ui && dynamic_cast<const Widget*>(comp.get())) {
+            add_widget(*comp, sx, sy, f);
+          }
+        }
+      },
+      false);
+  return f;
+}
+
+std::optional<render::Camera> parse_camera(const Engine& engine, const std::string& spec, std::string& error) {
+  if (spec.find(',') != std::string::npos) {
+    std::vector<float> v;
+    std::stringstream ss(spec);
+    std::string part;
+    while (std::getline(ss, part, ',')) {
+      try {
+        size_t used = 0;
+        v.push_back(std::stof(part, &used));
+        if (part.find_first_not_of(" \t", used) != std::string::npos) throw std::invalid_argument(part);
+      } catch (const std::exception&) {
+        error = "camera \"" + spec + "\": \"" + part + "\" is not a number (expected x,y,z,yaw,pitch)";
+        return std::nullopt;
+      }
+    }
+    if (v.size() != 5) {
+      error = "camera \"" + spec + "\": expected five numbers x,y,z,yaw,pitch, found " + std::to_string(v.size());
+      return std::nullopt;
+    }
+    render::Camera c;
+    c.position = {v[0], v[1], v[2]};
+    c.yaw_deg = v[3];
+    c.pitch_deg = v[4];
+    return c;
+  }
+  GameObject* o = find_object(engine, spec);
+  if (!o) {
+    error = "camera \"" + spec + "\": no object by that path or unique name in scene \"" + engine.scene_name() + "\"";
+    return std::nullopt;
+  }
+  return camera_of(*o);
+}
+
+void screenshot(const Engine& engine, const std::filesystem::path& file, const ViewOptions& options) {
+  // Opening a GL context costs a good part of a second under Xvfb: keep one per size.
+  static std::map<std::pair<int, int>, std::unique_ptr<render::Renderer>> renderers;
+  auto& r = renderers[{options.width, options.height}];
+  if (!r) r = render::Renderer::create_offscreen(options.width, options.height);
+  r->draw(build_frame(engine, options));
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (ec) throw render::RenderError("cannot make the folder of " + file.string() + ": " + ec.message());
+  r->write_png(file);
+}
+
+}  // namespace ph::view
