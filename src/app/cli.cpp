@@ -1,4 +1,5 @@
 #include "app/cli.h"
+#include "app/window.h"
 
 #include <unistd.h>
 
@@ -171,11 +172,11 @@ int run_cli(int argc, char** argv) {
                            frames >= 0 ? frames : static_cast<int64_t>(std::ceil((seconds >= 0 ? seconds : 1.0) * 60.0 - 1e-9)),
                            scenes_dir, data_dir, seed, log_file});
   }
-  if (!headless) {
-    std::cerr << "prankhouse: the windowed game is not built yet; use --headless (see --help)\n";
+  if (!headless && (seconds >= 0 || frames >= 0 || !drive_file.empty())) {
+    std::cerr << "prankhouse: --seconds, --frames and --drive run headless: add --headless (see --help)\n";
     return 2;
   }
-  if (seconds < 0 && frames < 0 && drive_file.empty()) {
+  if (headless && seconds < 0 && frames < 0 && drive_file.empty()) {
     std::cerr << "prankhouse: --headless needs --seconds, --frames or --drive (see --help)\n";
     return 2;
   }
@@ -185,7 +186,7 @@ int run_cli(int argc, char** argv) {
   opts.data_dir = data_dir.empty() ? default_data_dir() : std::filesystem::path(data_dir);
   opts.seed = seed;
   opts.log_file = log_file;
-  opts.headless = true;
+  opts.headless = headless;
   if (!clock.empty() && !parse_iso8601(clock, opts.clock_start_utc)) {
     std::cerr << "prankhouse: --clock: expected a UTC time like 2025-01-01T00:00:00Z, got \"" << clock << "\"\n";
     return 2;
@@ -204,6 +205,7 @@ int run_cli(int argc, char** argv) {
   }
 
   try {
+    if (!headless) return run_window(opts);
     Engine engine(opts);
     engine.validate_all_scenes();
     if (!drive_file.empty()) {

@@ -32,7 +32,7 @@ TEST(CommandLine, BadArgumentsSayWhatAndExitTwo) {
       {{"--headless", "--frames", "1", "--seconds", "1"}, "excludes"},
       {{"--headless", "--drive", "/nonexistent/script.jsonl"}, "--drive"},
       {{"--headless", "--frames", "1", "--clock", "yesterday"}, "--clock"},
-      {{}, "not built yet"},
+      {{"--frames", "1"}, "add --headless"},
   };
   for (auto& c : cases) {
     std::vector<std::string> args = {PH_PRANKHOUSE_EXE};
