@@ -1,5 +1,6 @@
 #include "shell/loading.h"
 
+#include "ads/ad_manager.h"
 #include "platform/app.h"
 #include "platform/time.h"
 
@@ -29,6 +30,10 @@ void loadmenu::Start() {
 Routine loadmenu::Loading() {
   float maxLoadingTime = Random::Range(4.f, 6.f);
   co_await WaitForSeconds{3};
+  if (auto* ads = Corvane::AdManager::Instance()) {
+    ads->ShowBanner();
+    if (ads->admobHandler) ads->admobHandler->ShowAppOpenAd();
+  }
   co_await WaitForSeconds{maxLoadingTime};
   async = SceneManager::LoadSceneAsync(1);
   while (!async->done()) {
@@ -55,6 +60,10 @@ void LoadLevel::Start() {
 
 Routine LoadLevel::Loading() {
   co_await WaitForSeconds{2};
+  if (auto* ads = Corvane::AdManager::Instance()) {
+    ads->ShowBannerRectAdmob(true);
+    ads->ExecuteSequence_Interstitial(0);
+  }
   co_await WaitForSeconds{4};
   async = SceneManager::LoadSceneAsync(LevelName.at(2));
   while (!async->done()) {
@@ -72,10 +81,15 @@ void LoadingAd::describe(ClassBuilder<LoadingAd>& c) {
 void LoadingAd::OnEnable() {
   StartCoroutine(progress_bar(loadingBar, Loadingpercent, 4.f));
   StartCoroutine(HideAfterWait());
+  if (auto* ads = Corvane::AdManager::Instance()) {
+    ads->ShowBannerRectAdmob(true);
+    ads->ExecuteSequence_Interstitial(0);
+  }
 }
 
 Routine LoadingAd::HideAfterWait() {
   co_await WaitForSeconds{4};
+  if (auto* ads = Corvane::AdManager::Instance()) ads->ShowBannerRectAdmob(false);
   game_object().SetActive(false);
 }
 
