@@ -86,7 +86,7 @@ void Quit() { Engine::get().request_quit(); }
 // From "application_identifier" of scenes/settings.json; the built-in one when the file has none.
 std::string identifier() {
   static constexpr const char* kBuiltIn = "com.prankhouse.game";
-  std::ifstream in(Engine::get().options().scenes_dir / "settings.json");
+  std::ifstream in(config_file("settings.json"));
   if (!in) return kBuiltIn;
   nlohmann::json j = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
   if (!j.is_object() || !j.contains("application_identifier") || !j["application_identifier"].is_string()) return kBuiltIn;
@@ -95,6 +95,8 @@ std::string identifier() {
 }
 
 bool headless() { return Engine::get().headless(); }
+
+std::filesystem::path config_file(std::string_view name) { return Engine::get().options().scenes_dir / name; }
 
 int64_t utc_now_seconds() { return Engine::get().utc_now(); }
 

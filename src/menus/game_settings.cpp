@@ -3,14 +3,13 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "engine/engine.h"  // the scenes folder of this run
 #include "platform/app.h"
 
 namespace menus {
 
 using nlohmann::json;
 
-std::filesystem::path settings_file() { return ph::Engine::get().options().scenes_dir / "settings.json"; }
+std::filesystem::path settings_file() { return ph::Application::config_file("settings.json"); }
 
 namespace {
 

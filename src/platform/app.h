@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,7 @@ std::string identifier();                 // the application identifier
 int64_t utc_now_seconds();                // the application clock (tests can set it)
 std::string utc_now_iso8601();
 bool headless();
+std::filesystem::path config_file(std::string_view name);  // a settings file next to the scene files
 }
 
 }  // namespace ph
