@@ -26,26 +26,7 @@ Style style_of(const Animator& a) {
   return Style::States;
 }
 
-// The agents of the scene, looked up again every few frames (walking the whole scene each
-// frame for every door would cost more than everything else the doors do).
-const std::vector<ph::Ref<ph::NavAgent>>& agents() {
-  static std::vector<ph::Ref<ph::NavAgent>> list;
-  static uint64_t scanned = UINT64_MAX;
-  static const ph::Engine* engine = nullptr;
-  ph::Engine& e = ph::Engine::get();
-  uint64_t frame = e.frame_count();
-  if (engine != &e || scanned == UINT64_MAX || frame < scanned || frame - scanned >= 10) {
-    list.clear();
-    e.for_each_object(
-        [&](GameObject& o) {
-          for (auto* a : o.get_all<ph::NavAgent>()) list.emplace_back(a);
-        },
-        false);
-    scanned = frame;
-    engine = &e;
-  }
-  return list;
-}
+const std::vector<ph::Ref<ph::NavAgent>>& agents() { return ph::Engine::get().agents(); }
 
 // Feet are on the zone's floor; half a metre up is well inside its box.
 Vec3 probe(const GameObject& o) { return o.transform().position() + Vec3(0.f, 0.5f, 0.f); }

@@ -143,6 +143,7 @@ class Engine {
   // Navigation: the scene's mesh (when its settings ask for one) and its crowd of agents.
   const nav::NavMesh* navmesh() const { return navmesh_.get(); }
   nav::Crowd* crowd() { return crowd_.get(); }
+  const std::vector<Ref<NavAgent>>& agents() const { return agents_; }  // walking the crowd now
   void add_agent(NavAgent& a);
   void remove_agent(NavAgent& a);
   void log_quiet(std::string_view line) { log_lines_.emplace_back(line); }  // for tests, not the console
