@@ -28,7 +28,7 @@ struct Keypad {
     f.engine->frame();
   }
   lvl26btns& k() { return f.component<lvl26btns>("keypad"); }
-  void type(std::initializer_list<int> digits) {
+  void type(const std::vector<int>& digits) {
     for (int d : digits) k().onbtnclk(d);
     f.engine->frame();
   }
@@ -37,7 +37,8 @@ struct Keypad {
 }  // namespace
 
 TEST(Keypad, TheRightCodeWinsAndLeadingZerosCompareNumerically) {
-  for (auto [code, digits] : {std::pair{4071, std::initializer_list<int>{4, 0, 7, 1}}, {42, {0, 0, 4, 2}}}) {
+  const std::vector<std::pair<int, std::vector<int>>> cases = {{4071, {4, 0, 7, 1}}, {42, {0, 0, 4, 2}}};
+  for (const auto& [code, digits] : cases) {
     Keypad p(code);
     p.type(digits);
     EXPECT_TRUE(Player::is_codepicked);
