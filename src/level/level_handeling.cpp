@@ -19,9 +19,6 @@ namespace {
 
 const ph::Vec4 kBlack{0.f, 0.f, 0.f, 1.f};
 
-void show(const GO& o, bool on) {
-  if (o) o->SetActive(on);
-}
 
 // The door the new-mode levels leave alone once their cut scene has started.
 void untag_door2() {

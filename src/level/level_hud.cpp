@@ -12,9 +12,6 @@ PH_REGISTER(playUI)
 PH_REGISTER(level_hint)
 
 namespace {
-void show(const ph::Ref<ph::GameObject>& o, bool on) {
-  if (o) o->SetActive(on);
-}
 void write(const ph::Ref<ph::Text>& t, int value) {
   if (t) t->set_text(std::to_string(value));
 }

@@ -14,9 +14,6 @@ PH_REGISTER(level_win_cutscene)
 PH_REGISTER(level_end)
 
 namespace {
-void show(const ph::Ref<ph::GameObject>& o, bool on) {
-  if (o) o->SetActive(on);
-}
 void write(const ph::Ref<ph::Text>& t, int value) {
   if (t) t->set_text(std::to_string(value));
 }

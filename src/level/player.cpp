@@ -14,9 +14,6 @@ namespace {
 using P = Player;
 using GO = Player::GO;
 
-void show(const GO& o, bool on) {
-  if (o) o->SetActive(on);
-}
 
 constexpr float kNoWin = -1.f;    // the ending's own script decides the win
 constexpr float kCutLength = 0.f; // the win comes after the final cut scene's duration

@@ -11,9 +11,6 @@
 using namespace ph;
 
 namespace {
-void show(const Ref<GameObject>& o, bool on) {
-  if (o) o->SetActive(on);
-}
 template <class T> T* at(const std::vector<Ref<T>>& v, int i) {
   return i >= 0 && i < static_cast<int>(v.size()) ? v[static_cast<size_t>(i)].get() : nullptr;
 }

@@ -9,11 +9,6 @@
 
 using namespace ph;
 
-namespace {
-void show(const Ref<GameObject>& o, bool on) {
-  if (o) o->SetActive(on);
-}
-}  // namespace
 
 void main_UI::describe(ClassBuilder<main_UI>& c) {
   c.field("click", &main_UI::click)

@@ -8,9 +8,6 @@
 using namespace ph;
 
 namespace {
-void show(const Ref<GameObject>& o, bool on) {
-  if (o) o->SetActive(on);
-}
 void refresh_level_selection() {
   if (level_selection::Instance) level_selection::Instance->set_btn();
 }

@@ -7,11 +7,6 @@
 
 using namespace ph;
 
-namespace {
-void show(const Ref<GameObject>& o, bool on) {
-  if (o) o->SetActive(on);
-}
-}  // namespace
 
 // --- RewardedVideo
 

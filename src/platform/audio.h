@@ -30,6 +30,14 @@ class AudioSource : public Component {
   double started_ = -1;  // real time it started, -1 when stopped
 };
 
+// Plays or stops a referenced source; a missing one is skipped.
+inline void play(const Ref<AudioSource>& source) {
+  if (source) source->Play();
+}
+inline void stop(const Ref<AudioSource>& source) {
+  if (source) source->Stop();
+}
+
 struct AudioEvent {
   uint64_t frame;
   std::string source;  // object path

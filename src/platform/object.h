@@ -168,6 +168,11 @@ class GameObject final : public Object {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
+// Shows or hides a referenced object; a missing one is skipped (the scene may not supply it).
+inline void show(const Ref<GameObject>& object, bool on) {
+  if (object) object->SetActive(on);
+}
+
 // Destroys an object (and its subtree) at the end of the frame.
 void Destroy(GameObject* object);
 // Keeps a root object and its subtree, routines and delayed calls across scene loads.

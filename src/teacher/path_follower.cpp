@@ -11,17 +11,6 @@ PH_REGISTER(teacher_scene_start)
 
 namespace ph_teacher {
 
-namespace {
-void show(const ph::Ref<ph::GameObject>& o, bool on) {
-  if (o) o->SetActive(on);
-}
-void play(const ph::Ref<ph::AudioSource>& s) {
-  if (s) s->Play();
-}
-void stop(const ph::Ref<ph::AudioSource>& s) {
-  if (s) s->Stop();
-}
-}  // namespace
 
 template <class Self> void chase_walker<Self>::take_agent() {
   ph::GameObject& self = this->game_object();
@@ -119,15 +108,15 @@ void pathFollower::Start() {
   is_Sound1 = false;
   is_strt_Walk = false;
   take_agent();  // the speed stays as the scene set it until the pick-up
-  ph_teacher::show(newspaper_in_hand, false);
-  ph_teacher::show(newspaper_on_ground, true);
+  ph::show(newspaper_in_hand, false);
+  ph::show(newspaper_on_ground, true);
   StartCoroutine(PickPaper());
   ph::Debug::Log("Start");
 }
 
 ph::Routine pathFollower::PickPaper() {
   ph::Debug::Log("pick paper");
-  ph_teacher::play(yawn_sound);
+  ph::play(yawn_sound);
   co_await ph::WaitForSeconds{2.5f};
   is_strt_Walk = true;
   set_bool("is_walk", true);
@@ -135,8 +124,8 @@ ph::Routine pathFollower::PickPaper() {
   set_bool("is_pick", true);
   set_speed(0.f);
   co_await ph::WaitForSeconds{3.f};
-  ph_teacher::show(newspaper_in_hand, true);
-  ph_teacher::show(newspaper_on_ground, false);
+  ph::show(newspaper_in_hand, true);
+  ph::show(newspaper_on_ground, false);
   co_await ph::WaitForSeconds{3.f};
   set_bool("is_pick", false);
   set_speed(ph_teacher::kWalkSpeed);

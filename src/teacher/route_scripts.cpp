@@ -26,17 +26,6 @@ PH_REGISTER(M3l2_pathFollowerEnd)
 PH_REGISTER(M3l3_pathFollowerEnd)
 PH_REGISTER(M3l4_pathFollowerEnd)
 
-namespace {
-void show(const ph::Ref<ph::GameObject>& o, bool on) {
-  if (o) o->SetActive(on);
-}
-void play(const ph::Ref<ph::AudioSource>& s) {
-  if (s) s->Play();
-}
-void stop(const ph::Ref<ph::AudioSource>& s) {
-  if (s) s->Stop();
-}
-}  // namespace
 
 // =============================================================================================
 // The shared steps

@@ -10,9 +10,6 @@ PH_REGISTER(m3l4CharSit)
 PH_REGISTER(M3l1CharSit)
 
 namespace {
-void show(const ph::Ref<ph::GameObject>& o, bool on) {
-  if (o) o->SetActive(on);
-}
 ph::Animator* animator_of(ph::GameObject& o) {
   if (auto* a = o.get<ph::Animator>()) return a;
   return o.get_in_children<ph::Animator>();
