@@ -248,16 +248,14 @@ void walk_to(Driver& d, const json& j) {
   size_t next = 0;
   std::vector<Ref<AutoDoor>> zones = open_doors ? door_zones(d.engine()) : std::vector<Ref<AutoDoor>>{};
   const float step = p.controller->walk_speed * kFrame;
-  // A frame may end the level (a catch loads the result scene): the walk stops there, before it
-  // touches the player or the mesh of a scene that is gone.
+  // A frame may end the level: the exit zone hides the player, a catch loads the result scene.
+  // The walk ends there, before it touches the player or the mesh of a scene that is gone; what
+  // the ending did is for the script's next lines to check.
   const std::string scene = d.engine().scene_name();
   Ref<GameObject> player_ref(p.object);
   auto advance = [&](uint64_t frames) {
     d.advance_frames(frames);
-    if (d.engine().scene_name() != scene || !player_ref || !player_ref->active_in_hierarchy())
-      d.fail("walk_to " + what + ": interrupted: " +
-             (d.engine().scene_name() != scene ? "scene \"" + d.engine().scene_name() + "\" was loaded"
-                                               : std::string("the player was hidden")));
+    return d.engine().scene_name() == scene && player_ref && player_ref->active_in_hierarchy();
   };
   Vec3 anchor = start;
   int still = 0, replans = 0;
@@ -277,7 +275,8 @@ void walk_to(Driver& d, const json& j) {
       AutoDoor* z = r.get();
       if (!z || !z->door || !z->contains(feet + Vec3(0.f, 0.5f, 0.f)) || AutoDoor::is_open(*z->door)) continue;
       AutoDoor::open(*z->door);
-      for (int w = 0; w < 120 && !AutoDoor::settled(*z->door); ++w) advance(1);
+      for (int w = 0; w < 120 && !AutoDoor::settled(*z->door); ++w)
+        if (!advance(1)) return;
       anchor = p.object->transform().position();
       still = 0;
     }
@@ -289,7 +288,7 @@ void walk_to(Driver& d, const json& j) {
     if (dist > 1e-3f) p.controller->set_view(glm::degrees(std::atan2(to.x, -to.z)), p.controller->pitch());
     bool last = next + 1 == corners.size();
     p.controller->walk({0.f, last ? std::min(1.f, dist / step) : 1.f});
-    advance(1);
+    if (!advance(1)) return;
 
     Vec3 now = p.object->transform().position();
     if (glm::length(now - anchor) > kProgress) {
