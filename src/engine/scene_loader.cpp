@@ -287,9 +287,9 @@ class Loader final : public FieldContext {
     bool shape_given = o.contains("shape");
     for (auto& [key, cls] : component_keys()) {
       if (!o.contains(key)) continue;
-      const json& spec = o[key];
-      if (key == "collider" && spec.is_boolean()) continue;  // false: no collider for the shape
-      add_component(raw_obj, path, cls, spec, key);
+      const json& fields = o[key];
+      if (key == "collider" && fields.is_boolean()) continue;  // false: no collider for the shape
+      add_component(raw_obj, path, cls, fields, key);
     }
     if (shape_given && !o.contains("collider")) add_component(raw_obj, path, "Collider", shape_collider(o["shape"]), "shape");
     if (shape_given && o.contains("collider") && o["collider"].is_boolean() && o["collider"].get<bool>())
@@ -458,7 +458,7 @@ class Loader final : public FieldContext {
     return c;
   }
 
-  void add_component(GameObject* obj, const std::string& path, const std::string& cls, const json& spec,
+  void add_component(GameObject* obj, const std::string& path, const std::string& cls, const json& fields,
                      const std::string& key) {
     const ClassInfo* info = Registry::instance().find(cls);
     std::string label = key.empty() ? cls : key;
@@ -466,13 +466,13 @@ class Loader final : public FieldContext {
       problem(path, "unknown component \"" + cls + "\"");
       return;
     }
-    if (!spec.is_object()) {
+    if (!fields.is_object()) {
       problem(path, label + ": expected an object of fields");
       return;
     }
     Component* c = obj->add_component(info->create());
     created_.push_back({Ref<Component>(c), path, file_});
-    for (auto& [k, v] : spec.items()) {
+    for (auto& [k, v] : fields.items()) {
       if (k == "enabled") {
         if (v.is_boolean()) c->enabled_ = v.get<bool>();
         else problem(path, cls + ".enabled: expected true or false");

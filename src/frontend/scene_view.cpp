@@ -165,10 +165,10 @@ render::Frame build_frame(const Engine& engine, const ViewOptions& options) {
   return f;
 }
 
-std::optional<render::Camera> parse_camera(const Engine& engine, const std::string& spec, std::string& error) {
-  if (spec.find(',') != std::string::npos) {
+std::optional<render::Camera> parse_camera(const Engine& engine, const std::string& text, std::string& error) {
+  if (text.find(',') != std::string::npos) {
     std::vector<float> v;
-    std::stringstream ss(spec);
+    std::stringstream ss(text);
     std::string part;
     while (std::getline(ss, part, ',')) {
       try {
@@ -176,12 +176,12 @@ std::optional<render::Camera> parse_camera(const Engine& engine, const std::stri
         v.push_back(std::stof(part, &used));
         if (part.find_first_not_of(" \t", used) != std::string::npos) throw std::invalid_argument(part);
       } catch (const std::exception&) {
-        error = "camera \"" + spec + "\": \"" + part + "\" is not a number (expected x,y,z,yaw,pitch)";
+        error = "camera \"" + text + "\": \"" + part + "\" is not a number (expected x,y,z,yaw,pitch)";
         return std::nullopt;
       }
     }
     if (v.size() != 5) {
-      error = "camera \"" + spec + "\": expected five numbers x,y,z,yaw,pitch, found " + std::to_string(v.size());
+      error = "camera \"" + text + "\": expected five numbers x,y,z,yaw,pitch, found " + std::to_string(v.size());
       return std::nullopt;
     }
     render::Camera c;
@@ -190,9 +190,9 @@ std::optional<render::Camera> parse_camera(const Engine& engine, const std::stri
     c.pitch_deg = v[4];
     return c;
   }
-  GameObject* o = find_object(engine, spec);
+  GameObject* o = find_object(engine, text);
   if (!o) {
-    error = "camera \"" + spec + "\": no object by that path or unique name in scene \"" + engine.scene_name() + "\"";
+    error = "camera \"" + text + "\": no object by that path or unique name in scene \"" + engine.scene_name() + "\"";
     return std::nullopt;
   }
   return camera_of(*o);

@@ -33,7 +33,7 @@ render::Camera camera_of(const GameObject& object, float fov_deg = 60.f);  // it
 // "NAME" (an object: its Camera's view, or its own position and facing) or "x,y,z,yaw,pitch".
 // Returns nullopt and sets `error` when the text names nothing or is malformed.
 // Names resolve as paths first, then as a name unique in the scene (active or not).
-std::optional<render::Camera> parse_camera(const Engine& engine, const std::string& spec, std::string& error);
+std::optional<render::Camera> parse_camera(const Engine& engine, const std::string& text, std::string& error);
 
 // Renders one frame offscreen and writes it as a PNG. Throws render::RenderError (no display,
 // no OpenGL 3.3, an unwritable file). One renderer is kept per size for later shots.

@@ -220,11 +220,11 @@ def door_geometry(axis, coord, centre, swing):
     return hinge, yaw
 
 
-def door(name, floor_y, spec):
+def door(name, floor_y, row):
     """The door object stands at its hinge, on the swing side's face of the wall and 5 cm off it:
     closed, the leaf covers the doorway flush with that face; open, it has turned 180 degrees and
     lies along the wall beside the doorway, leaving the whole opening free."""
-    floor, axis, coord, centre, swing, style, tag, rooms = spec
+    floor, axis, coord, centre, swing, style, tag, rooms = row
     hinge, yaw = door_geometry(axis, coord, centre, swing)
     thick = EXT_T if abs(coord) in (abs(X0), abs(X1), abs(Z0), abs(Z1)) and (axis, coord) in (
         ("x", X0), ("x", X1), ("z", Z0), ("z", Z1)) else INT_T
@@ -236,8 +236,8 @@ def door(name, floor_y, spec):
     return o
 
 
-def zone_for(name, spec):
-    floor, axis, coord, centre, swing, style, tag, rooms = spec
+def zone_for(name, row):
+    floor, axis, coord, centre, swing, style, tag, rooms = row
     along, h, across = ZONE_SIZE
     if axis == "z":
         pos, size = [centre, 0, coord], [along, h, across]
@@ -293,11 +293,11 @@ def item(template, name, x, z, yaw=0, y=0.0, **kw):
 def floor_walls(floor):
     """Outer and inner walls of one floor, with the doorways of its doors cut out."""
     openings = {}
-    for name, spec in DOORS.items():
-        if spec[0] != floor:
+    for name, row in DOORS.items():
+        if row[0] != floor:
             continue
-        key = (spec[1], spec[2])
-        openings.setdefault(key, []).append((spec[3], DOOR_W, DOOR_H))
+        key = (row[1], row[2])
+        openings.setdefault(key, []).append((row[3], DOOR_W, DOOR_H))
     out = []
     e, i = EXT_T / 2, INT_T / 2
     wy0, wh = 0.95, 1.3   # windows: sill and height
@@ -442,8 +442,8 @@ def door_frames(floor):
     """White trim round every doorway on both faces of its wall (floor-local, seen only)."""
     out = []
     j, p = 0.08, 0.02
-    for name, spec in DOORS.items():
-        fl, axis, coord, centre, swing, style, tag, rooms = spec
+    for name, row in DOORS.items():
+        fl, axis, coord, centre, swing, style, tag, rooms = row
         if fl != floor:
             continue
         outer = (axis, coord) in (("x", X0), ("x", X1), ("z", Z0), ("z", Z1))
@@ -464,11 +464,11 @@ def door_frames(floor):
 
 def doors_of(floor):
     out = []
-    for name, spec in DOORS.items():
-        if spec[0] != floor:
+    for name, row in DOORS.items():
+        if row[0] != floor:
             continue
-        out.append(door(name, FLOOR_Y[floor], spec))
-        out.append(zone_for(name, spec))
+        out.append(door(name, FLOOR_Y[floor], row))
+        out.append(zone_for(name, row))
     return out
 
 
