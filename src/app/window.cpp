@@ -13,6 +13,8 @@
 #include "engine/input_state.h"
 #include "frontend/renderer.h"
 #include "frontend/scene_view.h"
+#include "interaction/door_control.h"
+#include "level/level_hud.h"
 #include "platform/ui.h"
 
 namespace ph {
@@ -38,6 +40,23 @@ void draw_ads(render::Frame& frame, int width, int height) {
     std::string label = std::string(ads::to_string(ad.network)) + " " + ads::to_string(ad.kind) + " (simulated ad)";
     frame.ui.push_back(render::UiText{{rect.x + rect.z / 2, rect.y + rect.w / 2 - 10 * sy}, 18 * sy, {1, 1, 1, 1}, label, 1});
   }
+}
+
+// The keyboard's and the gamepad's ways to the two buttons a player uses most.
+void press_action_button() {
+  if (DoorControl* dc = DoorControl::Instance.get())
+    if (Button* b = dc->b_door.get()) b->press();
+}
+void toggle_pause(Engine& engine) {
+  playUI* hud = nullptr;
+  engine.for_each_object(
+      [&](GameObject& o) {
+        if (!hud) hud = o.get<playUI>();
+      },
+      false);
+  if (!hud) return;
+  if (hud->pause_panel && hud->pause_panel->active_self()) hud->resume();
+  else hud->pause();
 }
 
 std::string key_name(SDL_Keycode key) {
@@ -105,8 +124,11 @@ int run_window(const EngineOptions& options) {
           break;
         case SDL_KEYDOWN:
           if (!ev.key.repeat) {
-            in.held.insert(key_name(ev.key.keysym.sym));
-            in.pressed.insert(key_name(ev.key.keysym.sym));
+            std::string name = key_name(ev.key.keysym.sym);
+            in.held.insert(name);
+            in.pressed.insert(name);
+            if (name == "e") press_action_button();
+            if (name == "escape") toggle_pause(engine);
           }
           break;
         case SDL_KEYUP: in.held.erase(key_name(ev.key.keysym.sym)); break;
@@ -153,8 +175,11 @@ int run_window(const EngineOptions& options) {
           if (!pad) pad = SDL_GameControllerOpen(ev.cdevice.which);
           break;
         case SDL_CONTROLLERBUTTONDOWN:
-          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) in.action = true;
-          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_START) in.pressed.insert("escape");
+          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
+            in.action = true;
+            press_action_button();
+          }
+          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_START) toggle_pause(engine);
           break;
         default: break;
       }
