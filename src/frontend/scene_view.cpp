@@ -1,5 +1,7 @@
 #include "frontend/scene_view.h"
 
+#include "platform/text.h"
+
 #include <cmath>
 #include <map>
 #include <memory>
@@ -44,6 +46,35 @@ render::Camera default_camera() {
   return c;
 }
 
+// Breaks a text at spaces so its lines fit a width of `max_chars` average characters (the
+// widget's width over the font's mean advance); explicit line breaks are kept.
+std::string wrap(const std::string& text, size_t max_chars) {
+  if (max_chars < 4) return text;
+  std::string out, line, word;
+  auto flush_word = [&] {
+    if (word.empty()) return;
+    if (!line.empty() && utf16_length(line) + 1 + utf16_length(word) > max_chars) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    word.clear();
+  };
+  for (char ch : text) {
+    if (ch == ' ' || ch == '\n') {
+      flush_word();
+      if (ch == '\n') {
+        out += line + "\n";
+        line.clear();
+      }
+    } else {
+      word += ch;
+    }
+  }
+  flush_word();
+  return out + line;
+}
+
 // UI widgets in file order, scaled from the reference screen to the target.
 void add_widget(const Component& c, float sx, float sy, render::Frame& f) {
   auto rect_of = [&](const Widget& w) { return glm::vec4(w.rect.x * sx, w.rect.y * sy, w.rect.z * sx, w.rect.w * sy); };
@@ -51,12 +82,14 @@ void add_widget(const Component& c, float sx, float sy, render::Frame& f) {
     if (s.empty()) return;
     glm::vec4 r = rect_of(w);
     float px = std::max(1.f, size * sy);
+    constexpr float kMeanAdvance = 0.55f;  // of the font size, for DejaVu Sans
+    std::string text = wrap(s, static_cast<size_t>(r.z / (px * kMeanAdvance)));
     int lines = 1;
-    for (char ch : s) lines += ch == '\n';
+    for (char ch : text) lines += ch == '\n';
     float block = px * 1.2f * static_cast<float>(lines);
     float x = align == 1 ? r.x + r.z * 0.5f : align == 2 ? r.x + r.z : r.x;
     float y = r.y + std::max(0.f, (r.w - block) * 0.5f);
-    f.ui.push_back(render::UiText{{x, y}, px, colour, s, align});
+    f.ui.push_back(render::UiText{{x, y}, px, colour, text, align});
   };
   if (auto* t = dynamic_cast<const Text*>(&c)) {
     text_at(*t, t->text(), t->font_size, t->align, t->colour);
