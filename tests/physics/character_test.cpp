@@ -328,5 +328,16 @@ TEST(CharacterSetup, RejectsBadDimensionsAndOwnsItsBody) {
   EXPECT_EQ(w.body_count(), 0u);
 }
 
+TEST_F(Character, WalksThroughADoorwayWhoseLintelIsBelowHeadPlusStep) {
+  // A wall at x = 2 with a 1 m wide, 2.0 m high doorway: head (1.8) + step (0.35) is above it.
+  add_box(w, {2.05f, 1.5f, -5.5f}, {0.05f, 1.5f, 5});
+  add_box(w, {2.05f, 1.5f, 5.5f}, {0.05f, 1.5f, 5});
+  add_box(w, {2.05f, 2.5f, 0}, {0.05f, 0.5f, 0.5f});  // the lintel, from 2.0 up
+  auto c = make();
+  run(c, {3, 0, 0}, 2.f);
+  EXPECT_GT(c.feet().x, 3.f);
+  EXPECT_LE(c.feet().y, kRest);
+}
+
 }  // namespace
 }  // namespace ph::physics

@@ -201,6 +201,26 @@ void CharacterController::move(glm::vec3 horizontal_velocity, float dt) {
     feet_ = before;
     vertical_speed_ = speed;
     walk(horizontal, dy, was_grounded, false, before.y);
+  } else if (was_grounded) {
+    // Raised by the step, the head can meet a lintel the walk would pass under: when the stepped
+    // walk came short, walk again without the step and keep whichever got further.
+    auto across = [&](glm::vec3 p) { return glm::length(glm::vec2(p.x - before.x, p.z - before.z)); };
+    const float wanted = glm::length(glm::vec2(horizontal.x, horizontal.z));
+    if (wanted > 1e-5f && across(feet_) < 0.5f * wanted) {
+      const glm::vec3 stepped = feet_;
+      const bool stepped_grounded = grounded_;
+      const float stepped_speed = vertical_speed_;
+      const std::vector<BodyId> stepped_touched = touched_;
+      feet_ = before;
+      vertical_speed_ = speed;
+      walk(horizontal, dy, was_grounded, false, before.y);
+      if (across(feet_) <= across(stepped) + 1e-5f) {
+        feet_ = stepped;
+        grounded_ = stepped_grounded;
+        vertical_speed_ = stepped_speed;
+        touched_ = stepped_touched;
+      }
+    }
   }
   // Sweeps that start in contact can miss sideways motion into a tilted face, so a wedge we
   // cannot be pushed out of would otherwise swallow us bit by bit: never end a move deeper in.
