@@ -176,11 +176,16 @@ void Engine::frame(double unscaled_dt) {
 }
 
 void Engine::collect(std::vector<Ref<Component>>& out) const {
-  for_each_object(
-      [&](GameObject& o) {
-        for (auto& c : o.components()) out.emplace_back(c.get());
-      },
-      false);
+  if (live_version_ != structure_version_) {
+    live_.clear();
+    for_each_object(
+        [&](GameObject& o) {
+          for (auto& c : o.components()) live_.emplace_back(c.get());
+        },
+        false);
+    live_version_ = structure_version_;
+  }
+  out.insert(out.end(), live_.begin(), live_.end());
 }
 
 void Engine::run_start_pass() {
@@ -234,12 +239,14 @@ GameObject* Engine::find_by_path(std::string_view path) const {
 }
 
 void Engine::add_root(std::unique_ptr<GameObject> o) {
+  structure_changed();
   GameObject* raw = o.get();
   roots_.push_back(std::move(o));
   if (!loading_ && raw->active_self()) activate_subtree(*raw);
 }
 
 void Engine::activate_subtree(GameObject& o) {
+  structure_changed();
   if (!o.active_self()) return;
   Ref<GameObject> self(&o);
   for (size_t i = 0; i < o.components().size() && self; ++i) {
@@ -256,6 +263,7 @@ void Engine::activate_subtree(GameObject& o) {
 }
 
 void Engine::deactivate_subtree(GameObject& o) {
+  structure_changed();
   // `o` itself is inactive now; its descendants that are active-self were active until now.
   std::vector<Ref<Component>> affected;
   std::function<void(GameObject&, bool)> walk = [&](GameObject& g, bool top) {
@@ -273,6 +281,7 @@ void Engine::deactivate_subtree(GameObject& o) {
 void Engine::component_added(Component& c) {
   // Objects being built by the scene loader are not live yet; their components belong to the
   // frame the scene starts in. A component added to a live object waits a frame for Update.
+  structure_changed();
   bool live = false;
   GameObject* top = c.owner_;
   while (top->parent()) top = top->parent();
@@ -297,6 +306,7 @@ void Engine::component_enabled_changed(Component& c, bool now_enabled) {
 
 void Engine::destroy(GameObject* o) {
   if (!o || o->pending_destroy) return;
+  structure_changed();
   o->pending_destroy = true;
   to_destroy_.push_back(o);
 }
@@ -324,6 +334,8 @@ void Engine::destroy_tree_callbacks(GameObject& o) {
 }
 
 void Engine::flush_destroyed() {
+  if (to_destroy_.empty()) return;
+  structure_changed();
   auto list = std::move(to_destroy_);
   to_destroy_.clear();
   std::vector<Ref<GameObject>> refs(list.begin(), list.end());
@@ -341,6 +353,7 @@ void Engine::flush_destroyed() {
 }
 
 void Engine::dont_destroy_on_load(GameObject* o) {
+  structure_changed();
   while (o->parent()) o = o->parent();  // the whole root survives
   o->survives_load = true;
   auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == o; });
@@ -408,6 +421,7 @@ void Engine::switch_scene(const std::string& name) {
 
   for (auto& r : roots_) destroy_tree_callbacks(*r);
   roots_.clear();
+  structure_changed();
   agents_.clear();
   std::erase_if(routines_, [](auto& e) {
     if (!e->owner) {

@@ -204,6 +204,12 @@ class Engine {
   uint64_t call_seq_ = 0;
   std::vector<std::shared_ptr<RoutineEntry>> routines_;
   std::vector<GameObject*> to_destroy_;
+  // Components of the active objects in walk order, rebuilt only after the set can have changed
+  // (activation, components added, objects destroyed, scene switches).
+  uint64_t structure_version_ = 0;
+  mutable uint64_t live_version_ = UINT64_MAX;
+  mutable std::vector<Ref<Component>> live_;
+  void structure_changed() { ++structure_version_; }
 
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<physics::World> physics_;

@@ -295,3 +295,23 @@ TEST_F(Lifecycle, RefsReadNullOnceTheTargetIsDestroyed) {
   EXPECT_FALSE(obj);
   EXPECT_FALSE(rec);
 }
+
+TEST_F(Lifecycle, ObjectsShownHiddenOrGivenComponentsMidGameGetTheirCallbacks) {
+  test::SceneFixture f({{"one", R"({"objects": [{"name": "a"}, {"name": "b", "active": false,
+      "components": [{"type": "Recorder", "id": "b", "trace": true}]}]})"}});
+  f.engine->load_scene(0);
+  f.engine->frame();
+  auto* added = f.object("a").add<Recorder>();
+  added->id = "added";
+  added->trace = true;
+  f.object("b").SetActive(true);
+  events.clear();
+  f.engine->frame();  // frame 2: both start and update
+  EXPECT_NE(index_of("added:Update@2"), SIZE_MAX);
+  EXPECT_NE(index_of("b:Update@2"), SIZE_MAX);
+  f.object("b").SetActive(false);
+  Destroy(&f.object("a"));
+  events.clear();
+  f.engine->run_frames(2);
+  EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](auto& e) { return e.find("Update") != std::string::npos; }));
+}
