@@ -446,6 +446,7 @@ void Engine::switch_scene(const std::string& name) {
   for (auto& [alias, target] : loaded.aliases) aliases_.emplace(alias, target);
   // The mesh comes from the static solids as the file places them, before anything wakes.
   build_navigation();
+  check_waypoints(loaded.waypoints);
   loading_ = false;
   for (GameObject* r : new_roots) {
     Ref<GameObject> ref(r);

@@ -177,6 +177,7 @@ class Engine {
   void run_delayed_calls();
   void flush_destroyed();
   void build_navigation();
+  void check_waypoints(const std::vector<std::pair<std::string, Ref<GameObject>>>& waypoints);
   void update_navigation();
   void collect(std::vector<Ref<Component>>& out) const;
   void drop_routines_if(const std::function<bool(const RoutineEntry&)>& pred);

@@ -41,6 +41,27 @@ void Engine::build_navigation() {
   }
 }
 
+// A route point that floats above (or sinks below) the floor can never be reached within a
+// small reach distance; say so when the scene loads.
+void Engine::check_waypoints(const std::vector<std::pair<std::string, Ref<GameObject>>>& waypoints) {
+  if (!navmesh_) return;
+  constexpr float kTolerance = 0.05f;
+  for (auto& [where, ref] : waypoints) {
+    GameObject* w = ref.get();
+    if (!w) continue;
+    Vec3 p = w->transform().position();
+    std::optional<float> floor = navmesh_->floor_height(p);
+    if (!floor) {
+      log("warning: " + scene_file(scene_name_) + ": " + where + ": waypoint \"" + w->path() + "\" is not over a walkable floor");
+    } else if (std::abs(p.y - *floor) > kTolerance) {
+      char off[32];
+      std::snprintf(off, sizeof off, "%.2f", p.y - *floor);
+      log("warning: " + scene_file(scene_name_) + ": " + where + ": waypoint \"" + w->path() + "\" is " + off +
+          " m off the floor");
+    }
+  }
+}
+
 void Engine::update_navigation() {
   if (!crowd_) return;
   float dt = static_cast<float>(delta_);

@@ -150,6 +150,7 @@ class Loader final : public FieldContext {
       if (targets.size() == 1) aliases_.emplace(field, *targets.begin());
     if (!problems_.empty()) throw SceneError(problems_);
     scene.aliases = std::move(aliases_);
+    scene.waypoints = std::move(waypoints_);
     return scene;
   }
 
@@ -167,6 +168,8 @@ class Loader final : public FieldContext {
   void referenced(GameObject* target) override {
     std::string field = current_->field->name;
     if (element_ >= 0) field += "[" + std::to_string(element_) + "]";
+    if (current_->field->waypoints)
+      waypoints_.emplace_back(current_->owner->path() + ": " + current_->component_name + "." + field, target);
     aliases_.emplace(current_->owner->name() + "." + field, target);
     bare_.emplace_back(field, target);
   }
@@ -518,6 +521,7 @@ class Loader final : public FieldContext {
   int element_ = -1;
   std::multimap<std::string, Ref<GameObject>> aliases_;
   std::vector<std::pair<std::string, GameObject*>> bare_;
+  std::vector<std::pair<std::string, Ref<GameObject>>> waypoints_;
 };
 
 }  // namespace

@@ -45,6 +45,7 @@ struct LoadedScene {
   SceneSettings settings;
   std::vector<std::unique_ptr<GameObject>> roots;
   std::multimap<std::string, Ref<GameObject>> aliases;  // "<owner>.<field>" and unique field names
+  std::vector<std::pair<std::string, Ref<GameObject>>> waypoints;  // "<owner path>: <Class>.<field>[i]" and the point
 };
 
 // Builds a scene's objects (not yet live). Throws SceneError listing every problem.

@@ -175,6 +175,7 @@ struct FieldInfo {
   std::string name;
   std::string type;  // for messages: "int", "reference to Text", "array of ..."
   std::function<void(Component&, const nlohmann::json&, FieldContext&)> bind;
+  bool waypoints = false;  // the objects it names are points on a walking route
 };
 
 // A class-wide value scripts can read ("level_handeling.is_complete") and tests can reset.
@@ -268,6 +269,15 @@ template <class T> class ClassBuilder {
                             [member](Component& c, const nlohmann::json& j, FieldContext& ctx) {
                               bind_member(static_cast<T&>(c).*member, j, ctx);
                             }});
+    return *this;
+  }
+
+  // A route: the objects it names are waypoints; the loader warns about any off the floor.
+  template <class M, class B>
+    requires std::is_base_of_v<B, T>
+  ClassBuilder& waypoints(std::string name, M B::*member) {
+    field(std::move(name), member);
+    info_.fields.back().waypoints = true;
     return *this;
   }
 

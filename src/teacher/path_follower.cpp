@@ -139,7 +139,7 @@ void pathFollower::describe(ph::ClassBuilder<pathFollower>& c) {
   describe_walker(c);
   c.field("newspaper_in_hand", &pathFollower::newspaper_in_hand);
   c.field("newspaper_on_ground", &pathFollower::newspaper_on_ground);
-  c.field("path", &pathFollower::path).field("reachDistance", &pathFollower::reachDistance);
+  c.waypoints("path", &pathFollower::path).field("reachDistance", &pathFollower::reachDistance);
   c.field("yawn_sound", &pathFollower::yawn_sound).field("detected_sound", &pathFollower::detected_sound);
   c.field("killSound", &pathFollower::killSound);
   c.shared("is_player_detected", &pathFollower::is_player_detected);
@@ -166,7 +166,7 @@ void l2_charWalk::load_next() {
 
 void l2_charWalk::describe(ph::ClassBuilder<l2_charWalk>& c) {
   describe_walker(c);
-  c.field("path", &l2_charWalk::path).field("reachDistance", &l2_charWalk::reachDistance);
+  c.waypoints("path", &l2_charWalk::path).field("reachDistance", &l2_charWalk::reachDistance);
   c.field("detected_sound", &l2_charWalk::detected_sound).field("killSound", &l2_charWalk::killSound);
   c.shared("is_player_detected", &l2_charWalk::is_player_detected);
 }

@@ -50,7 +50,7 @@ void pathFollower2::set_death(bool on) {
 
 void pathFollower2::describe(ph::ClassBuilder<pathFollower2>& c) {
   c.field("walk_char", &pathFollower2::walk_char).field("sit_char", &pathFollower2::sit_char);
-  c.field("path", &pathFollower2::path).field("reachDistance", &pathFollower2::reachDistance);
+  c.waypoints("path", &pathFollower2::path).field("reachDistance", &pathFollower2::reachDistance);
   c.field("is_last_cut_scene", &pathFollower2::is_last_cut_scene);
   c.shared("speed", &pathFollower2::speed);
 }

@@ -138,7 +138,7 @@ template <class Self> void route_script<Self>::hold_yaw(float yaw) {
 }
 
 template <class Self> void route_script<Self>::describe_route(ph::ClassBuilder<Self>& c) {
-  c.field("camera", &Self::camera).field("path", &Self::path).field("reachDistance", &Self::reachDistance);
+  c.field("camera", &Self::camera).waypoints("path", &Self::path).field("reachDistance", &Self::reachDistance);
 }
 
 }  // namespace ph_teacher
