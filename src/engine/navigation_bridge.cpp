@@ -52,7 +52,7 @@ void Engine::check_waypoints(const std::vector<std::pair<std::string, Ref<GameOb
     Vec3 p = w->transform().position();
     std::optional<float> floor = navmesh_->floor_height(p);
     if (!floor) {
-      log("warning: " + scene_file(scene_name_) + ": " + where + ": waypoint \"" + w->path() + "\" is not over a walkable floor");
+      log("warning: " + scene_file(scene_name_) + ": " + where + ": waypoint \"" + w->path() + "\" is off the walkable area of the navigation mesh");
     } else if (std::abs(p.y - *floor) > kTolerance) {
       char off[32];
       std::snprintf(off, sizeof off, "%.2f", p.y - *floor);

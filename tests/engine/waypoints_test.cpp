@@ -27,6 +27,6 @@ TEST(Waypoints, ThoseOffTheFloorAreReportedWhenTheSceneLoads) {
     if (l.starts_with("warning:")) warnings.push_back(l);
   ASSERT_EQ(warnings.size(), 2u) << ::testing::PrintToString(warnings);
   EXPECT_NE(warnings[0].find("walker: Route.path[1]: waypoint \"above\" is 0.50 m off the floor"), std::string::npos) << warnings[0];
-  EXPECT_NE(warnings[1].find("walker: Route.path[2]: waypoint \"outside\" is not over a walkable floor"), std::string::npos)
+  EXPECT_NE(warnings[1].find("walker: Route.path[2]: waypoint \"outside\" is off the walkable area of the navigation mesh"), std::string::npos)
       << warnings[1];
 }
