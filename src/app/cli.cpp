@@ -1,5 +1,4 @@
 #include "app/cli.h"
-#include "app/window.h"
 
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/window.h"
 #include "engine/driver.h"
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
@@ -35,6 +35,21 @@ bool parse_iso8601(const std::string& s, int64_t& out) {
   if (!end || (*end != 'Z' && *end != '\0') || (*end == 'Z' && end[1] != '\0')) return false;
   out = static_cast<int64_t>(timegm(&tm));
   return true;
+}
+
+// Bad data stops the run with the whole report and exit code 2; nothing is lost or changed.
+template <class Body>
+int reporting_bad_data(Body&& body) {
+  try {
+    return body();
+  } catch (const SceneError& e) {
+    std::cerr << "prankhouse: the scene files have problems:\n";
+    for (auto& p : e.problems()) std::cerr << "  " << p << "\n";
+    return 2;
+  } catch (const PrefsError& e) {
+    std::cerr << "prankhouse: " << e.what() << "\n";
+    return 2;
+  }
 }
 
 struct ShotRequest {
@@ -74,39 +89,35 @@ int run_screenshot(const ShotRequest& r) {
     }
   } cleanup{temp};
   try {
-    Engine engine(opts);
-    if (engine.scene_file(r.scene).empty()) {
-      std::cerr << "prankhouse: --scene: there is no scene \"" << r.scene << "\" in " << opts.scenes_dir.string() << "\n";
-      return 2;
-    }
-    if (r.level > 0 && engine.prefs()) {
-      engine.prefs()->set_int("SelectLevel", r.level);
-      engine.prefs()->set_int("SelectMode", r.level >= 21 ? -1 : 1);
-    }
-    engine.load_scene_now(r.scene);
-    for (int64_t i = 0; i < r.frames && !engine.quit_requested(); ++i) engine.frame();
-    view::ViewOptions view;
-    view.width = r.width;
-    view.height = r.height;
-    view.ui = r.ui;
-    if (!r.camera.empty()) {
-      std::string error;
-      view.camera = view::parse_camera(engine, r.camera, error);
-      if (!view.camera) {
-        std::cerr << "prankhouse: --camera: " << error << "\n";
+    return reporting_bad_data([&] {
+      Engine engine(opts);
+      if (engine.scene_file(r.scene).empty()) {
+        std::cerr << "prankhouse: --scene: there is no scene \"" << r.scene << "\" in " << opts.scenes_dir.string()
+                  << "\n";
         return 2;
       }
-    }
-    view::screenshot(engine, r.file, view);
-    std::cout << r.file << "\n";
-    return 0;
-  } catch (const SceneError& e) {
-    std::cerr << "prankhouse: the scene files have problems:\n";
-    for (auto& p : e.problems()) std::cerr << "  " << p << "\n";
-    return 2;
-  } catch (const PrefsError& e) {
-    std::cerr << "prankhouse: " << e.what() << "\n";
-    return 2;
+      if (r.level > 0 && engine.prefs()) {
+        engine.prefs()->set_int("SelectLevel", r.level);
+        engine.prefs()->set_int("SelectMode", r.level >= 21 ? -1 : 1);
+      }
+      engine.load_scene_now(r.scene);
+      for (int64_t i = 0; i < r.frames && !engine.quit_requested(); ++i) engine.frame();
+      view::ViewOptions view;
+      view.width = r.width;
+      view.height = r.height;
+      view.ui = r.ui;
+      if (!r.camera.empty()) {
+        std::string error;
+        view.camera = view::parse_camera(engine, r.camera, error);
+        if (!view.camera) {
+          std::cerr << "prankhouse: --camera: " << error << "\n";
+          return 2;
+        }
+      }
+      view::screenshot(engine, r.file, view);
+      std::cout << r.file << "\n";
+      return 0;
+    });
   } catch (const render::RenderError& e) {
     std::cerr << "prankhouse: --screenshot: " << e.what() << "\n";
     return 2;
@@ -136,7 +147,8 @@ int run_cli(int argc, char** argv) {
   app.add_option("--seed", seed, "Seed of the random generator");
   app.add_option("--log", log_file, "Also write the debug log to this file");
   app.add_option("--clock", clock, "Headless: the UTC start time, e.g. 2025-01-01T00:00:00Z");
-  app.add_option("--screenshot", shot_file, "Render one frame offscreen and write it as a PNG (needs a display: xvfb-run)");
+  app.add_option("--screenshot", shot_file,
+                 "Render one frame offscreen and write it as a PNG (needs a display: xvfb-run)");
   app.add_option("--camera", shot_camera, "Screenshot: from this object's view, or from x,y,z,yaw,pitch");
   app.add_option("--level", shot_level, "Screenshot: the level to set up (1 to 28)")->check(CLI::Range(1, 28));
   app.add_option("--width", shot_width, "Screenshot: width in pixels")->check(CLI::Range(16, 8192));
@@ -168,9 +180,10 @@ int run_cli(int argc, char** argv) {
 
   if (!shot_file.empty()) {
     // --seconds / --frames: how long the scene runs before the picture (default 1 s).
-    return run_screenshot({shot_file, shot_camera, shot_scene, shot_level, shot_width, shot_height, !shot_no_ui,
-                           frames >= 0 ? frames : static_cast<int64_t>(std::ceil((seconds >= 0 ? seconds : 1.0) * 60.0 - 1e-9)),
-                           scenes_dir, data_dir, seed, log_file});
+    return run_screenshot(
+        {shot_file, shot_camera, shot_scene, shot_level, shot_width, shot_height, !shot_no_ui,
+         frames >= 0 ? frames : static_cast<int64_t>(std::ceil((seconds >= 0 ? seconds : 1.0) * 60.0 - 1e-9)),
+         scenes_dir, data_dir, seed, log_file});
   }
   if (!headless && (seconds >= 0 || frames >= 0 || !drive_file.empty())) {
     std::cerr << "prankhouse: --seconds, --frames and --drive run headless: add --headless (see --help)\n";
@@ -204,7 +217,7 @@ int run_cli(int argc, char** argv) {
     }
   }
 
-  try {
+  return reporting_bad_data([&] {
     if (!headless) return run_window(opts);
     Engine engine(opts);
     engine.validate_all_scenes();
@@ -217,14 +230,7 @@ int run_cli(int argc, char** argv) {
     uint64_t n = frames >= 0 ? static_cast<uint64_t>(frames) : static_cast<uint64_t>(std::ceil(seconds * 60.0 - 1e-9));
     for (uint64_t i = 0; i < n && !engine.quit_requested(); ++i) engine.frame();
     return 0;
-  } catch (const SceneError& e) {
-    std::cerr << "prankhouse: the scene files have problems:\n";
-    for (auto& p : e.problems()) std::cerr << "  " << p << "\n";
-    return 2;
-  } catch (const PrefsError& e) {
-    std::cerr << "prankhouse: " << e.what() << "\n";
-    return 2;
-  }
+  });
 }
 
 }  // namespace ph
