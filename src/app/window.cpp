@@ -36,9 +36,10 @@ void draw_ads(render::Frame& frame, int width, int height) {
       default: rect = {0, 0, 1280, 720}; break;
     }
     rect *= glm::vec4(sx, sy, sx, sy);
-    frame.ui.push_back(render::UiRect{rect, {0.08f, 0.08f, 0.1f, 0.92f}, 1.f});
+    frame.ui.emplace_back(std::in_place_type<render::UiRect>, rect, glm::vec4{0.08f, 0.08f, 0.1f, 0.92f}, 1.f);
     std::string label = std::string(ads::to_string(ad.network)) + " " + ads::to_string(ad.kind) + " (simulated ad)";
-    frame.ui.push_back(render::UiText{{rect.x + rect.z / 2, rect.y + rect.w / 2 - 10 * sy}, 18 * sy, {1, 1, 1, 1}, label, 1});
+    frame.ui.emplace_back(std::in_place_type<render::UiText>, glm::vec2{rect.x + rect.z / 2, rect.y + rect.w / 2 - 10 * sy}, 18 * sy,
+                          glm::vec4{1, 1, 1, 1}, std::move(label), 1);
   }
 }
 
