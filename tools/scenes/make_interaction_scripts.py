@@ -7,15 +7,14 @@ step's handler, check the objective typed; then the ending (the exit zone for le
 the result screen for 21 to 28). Further scripts show the reach rules, the doors, the keypad's
 losing path and the stars.
 
-    tests/interaction/make_scripts.py           # write the scripts
-    tests/interaction/make_scripts.py --check   # exit 1 when one is not up to date
+    tools/scenes/make_interaction_scripts.py           # write the scripts
+    tools/scenes/make_interaction_scripts.py --check   # exit 1 when one is not up to date
 """
 import json
-import pathlib
 import sys
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import make_items  # noqa: E402  (the items' paths: their names alone may be taken by the teacher's parts)
+import make_items  # the items' paths: their names alone may be taken by the teacher's parts
+from scenefile import ROOT, write_or_check
 
 PATHS = {k: p for k, p in make_items.find_paths().items() if p}
 
@@ -24,7 +23,7 @@ def P(name):
     """An item's path (a bare name for anything that is not an item)."""
     return PATHS.get(name, name)
 
-ROOT = pathlib.Path(__file__).resolve().parents[2]
+
 OUT = ROOT / "tests" / "e2e" / "scripts"
 
 G, F, T = 0.15, 3.15, 6.15
@@ -242,7 +241,7 @@ def ending(s, level, flag):
 
 def level_script(level):
     s = Script("Level %d played from the release of the player to its completion flag, through the look-at ray\n"
-               "and the action button (written by tests/interaction/make_scripts.py)." % level)
+               "and the action button (written by tools/scenes/make_interaction_scripts.py)." % level)
     s.start_level(level)
     if level == 4:
         s.note("the main door stays dead until the hammer is in hand")
@@ -292,7 +291,7 @@ def level_script(level):
 
 def keypad_wrong():
     s = Script("Level 26 with a wrong code: the losing cut scene, then the result screen shows a loss\n"
-               "(written by tests/interaction/make_scripts.py).")
+               "(written by tools/scenes/make_interaction_scripts.py).")
     s.start_level(26)
     s.note("the keypad cannot be opened before the code is read")
     s.go((1.4, G, -0.9))
@@ -317,7 +316,7 @@ def keypad_wrong():
 
 def reach():
     s = Script("Reach of the look-at ray in the house: 2.0 units, the mouse trap 2.5\n"
-               "(written by tests/interaction/make_scripts.py).")
+               "(written by tools/scenes/make_interaction_scripts.py).")
     s.start_level(1)
     s.note("the trap on the sofa room's low cupboard, from 2.3 m: still counts")
     s.add(do="teleport", point=[-7.3, G, -2.45])
@@ -343,7 +342,7 @@ def reach():
 
 def doors():
     s = Script("Doors in the house: a room door swings on the button and back; the cupboard's doors by look;\n"
-               "door 2 untagged in the new mode no longer registers (written by tests/interaction/make_scripts.py).")
+               "door 2 untagged in the new mode no longer registers (written by tools/scenes/make_interaction_scripts.py).")
     s.start_level(2)
     s.note("door 1's zone lights the button; the press opens it, the next closes it")
     s.go((-2.0, G, -3))
@@ -395,7 +394,7 @@ def doors():
 
 def stars():
     s = Script("Stars: counted once each and stored at once, and kept when the level is then lost\n"
-               "(written by tests/interaction/make_scripts.py).")
+               "(written by tools/scenes/make_interaction_scripts.py).")
     s.start_level(1, first_play=True)
     s.add(do="expect", active="l1Star", **{"is": True})
     s.add(do="teleport", point=[0.8, 0, 7.6])
@@ -428,19 +427,7 @@ def outputs():
 
 
 def main():
-    stale = []
-    for name, text in outputs().items():
-        path = OUT / name
-        if "--check" in sys.argv:
-            if not path.exists() or path.read_text() != text:
-                stale.append(name)
-        else:
-            path.write_text(text)
-    if stale:
-        print("not up to date (run %s): %s" % (pathlib.Path(__file__).name, ", ".join(stale)))
-        return 1
-    return 0
-
+    return write_or_check({OUT / name: text for name, text in outputs().items()})
 
 if __name__ == "__main__":
     sys.exit(main())

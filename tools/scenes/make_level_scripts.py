@@ -7,17 +7,17 @@ Each block: the objective typed at one character per 0.06 s (every 4th frame), t
 time (levels 1 to 12) or its cut scene's duration (13 to 28, read from scenes/sample/level.json),
 the first instruction typed, and the skip key written 1.
 
-    tests/level/make_level_scripts.py           # write the scripts
-    tests/level/make_level_scripts.py --check   # exit 1 when they are not up to date
+    tools/scenes/make_level_scripts.py           # write the scripts
+    tools/scenes/make_level_scripts.py --check   # exit 1 when they are not up to date
 """
 import json
 import math
-import pathlib
 import sys
 
-ROOT = pathlib.Path(__file__).resolve().parents[2]
+from scenefile import ROOT, SCENES, write_or_check
+
 SCRIPTS = ROOT / "tests" / "e2e" / "scripts"
-LEVEL_SCENE = ROOT / "scenes" / "sample" / "level.json"
+LEVEL_SCENE = SCENES / "sample" / "level.json"
 
 OBJECTIVE = [
     "It’s time to teach a lesson to Roster Teacher…!!",
@@ -160,7 +160,7 @@ def scripts():
     durations = cut_scene_durations()
     out = {}
     for a, b in [(1, 7), (8, 14), (15, 21), (22, 28)]:
-        lines = [f"# The opening of levels {a} to {b} in the real gameplay scene (written by tests/level/make_level_scripts.py)."]
+        lines = [f"# The opening of levels {a} to {b} in the real gameplay scene (written by tools/scenes/make_level_scripts.py)."]
         lines.append(json.dumps({"do": "prefs_clear"}))
         for n in range(a, b + 1):
             lines.append(f"# level {n}")
@@ -170,18 +170,7 @@ def scripts():
 
 
 def main():
-    stale = []
-    for path, text in scripts().items():
-        if "--check" in sys.argv:
-            if not path.exists() or path.read_text() != text:
-                stale.append(path)
-        else:
-            path.write_text(text)
-    if stale:
-        print("not up to date (run make_level_scripts.py):", *stale)
-        return 1
-    return 0
-
+    return write_or_check(scripts())
 
 if __name__ == "__main__":
     sys.exit(main())
