@@ -13,7 +13,7 @@ and the wiring of the level controller's items.
 """
 import sys
 
-from scenefile import SCENES, dump, v, write_or_check
+from scenefile import SCENES, dump, level_root, obj as scene_obj, v, write_or_check
 
 OUT = SCENES / "sample" / "items.json"
 
@@ -74,19 +74,14 @@ def target(name, pos, size, tag, active=True, colour=None, children=None, anim=N
 
 
 def visual(name, pos, size, colour, active=False, kind="box", particles=None):
-    o = {"name": name}
-    if not active: o["active"] = False
-    o["position"] = v(*pos)
-    o["shape"] = {"kind": kind, "size": v(*size), "colour": colour}
-    o["collider"] = False
-    if particles: o["particles"] = {"colour": particles}
-    return o
+    return scene_obj(name, pos, active=active, shape={"kind": kind, "size": v(*size), "colour": colour}, collider=False,
+                     particles={"colour": particles} if particles else None)
 
 
 def in_hand(name, size, colour, kind="box"):
     """Held in the view: a child of the camera, lower right, never in the way of the ray."""
-    return {"name": name, "active": False, "position": [0.28, -0.26, -0.55],
-            "shape": {"kind": kind, "size": v(*size), "colour": colour}, "collider": False}
+    return scene_obj(name, (0.28, -0.26, -0.55), active=False, shape={"kind": kind, "size": v(*size), "colour": colour},
+                     collider=False)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -435,10 +430,6 @@ LEVEL_CONTROLLER = {
 }
 
 
-def level_path(level):
-    return "levels/level%d" % level
-
-
 def find_paths():
     """Path of every item by name (names are unique across the levels)."""
     paths = {}
@@ -447,7 +438,7 @@ def find_paths():
         paths[o["name"]] = None if o["name"] in paths else p  # None: ambiguous, never referenced
         for c in o.get("children", []): walk(c, p)
     for level, items in LEVELS.items():
-        for o in items: walk(o, level_path(level))
+        for o in items: walk(o, level_root(level))
     for o in SHARED: walk(o, "")
     for o in IN_HAND + [HAND]: paths[o["name"]] = "player/player_camera/" + o["name"]
     for o in HUD + [keypad_panel()]: walk(o, CANVAS)
@@ -534,7 +525,7 @@ def build():
     objects.append({"extend": CANVAS, "children": HUD + [keypad_panel()]})
     # the levels' items
     for level in sorted(LEVELS):
-        objects.append({"extend": level_path(level), "children": LEVELS[level]})
+        objects.append({"extend": level_root(level), "children": LEVELS[level]})
     objects.extend(SHARED)
     objects.append({"name": "InteractionAudio", "children": SOUNDS})
     objects.append({"name": "keypad", "components": [{

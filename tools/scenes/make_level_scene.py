@@ -12,7 +12,7 @@ their own files with "extend" entries.
 """
 import sys
 
-from scenefile import SCENES, dump, v, write_or_check
+from scenefile import SCENES, dump, obj, v, write_or_check
 
 OUT = SCENES / "sample" / "level.json"
 
@@ -82,10 +82,7 @@ def text(name, rect, value="", size=26, align=None, active=True):
     ui = {"kind": "text", "rect": rect, "text": value, "font_size": size}
     if align:
         ui["align"] = align
-    o = {"name": name, "ui": ui}
-    if not active:
-        o["active"] = False
-    return o
+    return obj(name, active=active, ui=ui)
 
 
 def button(name, rect, label, target, component, method, colour=None, active=True):
@@ -93,17 +90,11 @@ def button(name, rect, label, target, component, method, colour=None, active=Tru
           "on_click": [{"object": target, "component": component, "method": method}]}
     if colour:
         ui["colour"] = colour
-    o = {"name": name, "ui": ui}
-    if not active:
-        o["active"] = False
-    return o
+    return obj(name, active=active, ui=ui)
 
 
 def panel(name, rect, colour, children, active=True):
-    o = {"name": name, "ui": {"kind": "panel", "rect": rect, "colour": colour}, "children": children}
-    if not active:
-        o["active"] = False
-    return o
+    return obj(name, active=active, ui={"kind": "panel", "rect": rect, "colour": colour}, children=children)
 
 
 def star(name, pos):
@@ -120,8 +111,8 @@ def star(name, pos):
 
 def marker(name, pos, colour):
     # A hint: a light beam over the place to go.
-    return {"name": name, "active": False, "position": v(*pos),
-            "shape": {"kind": "cylinder", "size": [0.5, 2.4, 0.5], "colour": colour}, "collider": False}
+    return obj(name, pos, active=False, shape={"kind": "cylinder", "size": [0.5, 2.4, 0.5], "colour": colour},
+               collider=False)
 
 
 def build():

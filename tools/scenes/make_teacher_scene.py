@@ -20,7 +20,7 @@ top 6.15); every waypoint stands on a walking surface.
 import math
 import sys
 
-from scenefile import SCENES, dump, r, write_or_check
+from scenefile import SCENES, dump, level_root, obj, r, ref, write_or_check
 
 OUT = SCENES / "sample" / "teacher.json"
 
@@ -54,10 +54,6 @@ def walker_name(level):
 
 def char_walk_field(level):
     return CHAR_WALK.get(level, "L%d_char_Walk" % level)
-
-
-def level_root(level):
-    return "levels/level%d" % level
 
 
 # ---------------------------------------------------------------------------------------------
@@ -161,15 +157,11 @@ def model(seated=False):
 
 
 def prop(name, pos, size=(0.22, 0.1, 0.22), colour=(0.9, 0.9, 0.85), kind="cylinder", active=True):
-    o = {"name": name, "position": r(pos), "shape": {"kind": kind, "size": r(size), "colour": r(colour)},
-         "collider": False}
-    if not active:
-        o["active"] = False
-    return o
+    return obj(name, pos, active=active, shape={"kind": kind, "size": r(size), "colour": r(colour)}, collider=False)
 
 
 def audio(name, clip, loop=False):
-    return {"name": name, "audio": {"clip": clip, "loop": loop}}
+    return obj(name, audio={"clip": clip, "loop": loop})
 
 
 def follow_cam(name, target, offset, priority=2, position=None):
@@ -205,14 +197,13 @@ def seated(name, pos, yaw, components=(), children=(), active=False):
 
 def route(group, points):
     """Waypoint objects under teacher/routes/<group>; returns the group object and their paths."""
-    kids = [{"name": "p%d" % i, "position": r(p)} for i, p in enumerate(points)]
+    kids = [obj("p%d" % i, p) for i, p in enumerate(points)]
     group += "_route"
-    return {"name": group, "children": kids}, ["teacher/routes/%s/p%d" % (group, i) for i in range(len(points))]
+    return obj(group, children=kids), [ref("teacher/routes", group, k["name"]) for k in kids]
 
 
 def eye():
-    return {"name": "eye", "position": [0, 1.6, 0],
-            "components": [{"type": "madam_raycast", "distance": SIGHT}]}
+    return obj("eye", (0, 1.6, 0), components=[{"type": "madam_raycast", "distance": SIGHT}])
 
 
 # ---------------------------------------------------------------------------------------------
@@ -501,8 +492,8 @@ sequences.append({"extend": level_root(1) + "/cut_scene_on", "children": [
 def build():
     walkers, wiring_lh, wiring_player = [], {}, {}
     for level in range(2, 29):
-        obj, path = in_play_walker(level)
-        walkers.append(obj)
+        walker_obj, path = in_play_walker(level)
+        walkers.append(walker_obj)
         wiring_lh[walker_name(level)] = path
         wiring_player[char_walk_field(level)] = path
     lvl1 = level1_teacher()

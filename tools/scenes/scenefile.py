@@ -2,7 +2,7 @@
 the one dumper all scene files are written with, and the --check that tells whether the files
 on disk are what the generator writes.
 
-    from scenefile import ROOT, r, v, obj, ref, dump, write_or_check
+    from scenefile import ROOT, SCENES, r, v, obj, ref, level_root, dump, write_or_check
 """
 import json
 import pathlib
@@ -25,10 +25,12 @@ def v(*xs):
     return [r(x) for x in xs]
 
 
-def obj(name, position=None, rotation=None, **fields):
-    """A scene object: its name, then position and rotation (rounded), then the other fields in
-    the order given; fields given as None are left out."""
+def obj(name, position=None, rotation=None, active=True, **fields):
+    """A scene object: its name, "active": false when hidden, position and rotation (rounded),
+    then the other fields in the order given; fields given as None are left out."""
     o = {"name": name}
+    if not active:
+        o["active"] = False
     if position is not None:
         o["position"] = r(position)
     if rotation is not None:
@@ -40,6 +42,11 @@ def obj(name, position=None, rotation=None, **fields):
 def ref(*parts):
     """A reference to an object by its path: the parts joined with "/"."""
     return "/".join(str(p).strip("/") for p in parts if p not in (None, ""))
+
+
+def level_root(level):
+    """The root object of a level's objects in the gameplay scene (the level file makes them)."""
+    return ref("levels", f"level{level}")
 
 
 # --- the dumper ------------------------------------------------------------------------------
