@@ -16,7 +16,7 @@ TEST(Consent, FreshInstallWaitsForAnAnswer) {
   EXPECT_EQ(g.engine->scene_name(), "start");
   EXPECT_TRUE(g.shown("Canvas/PrivacyPanel"));
   EXPECT_FALSE(g.shown("Canvas/LoadingPanel"));
-  g.component<GDPRScript>("GDPR").Continue();  // before an answer: nothing
+  g.get<GDPRScript>("GDPR").Continue();  // before an answer: nothing
   EXPECT_TRUE(g.shown("Canvas/PrivacyPanel"));
   EXPECT_EQ(GetInt("GDPRPenal"), 0);
 }
@@ -50,9 +50,9 @@ TEST(Consent, LaterStartsSkipTheDialogBeforeTheFirstFrame) {
   GameScenes g;
   SetInt("GDPRPenal", 1);
   g.engine->load_scene_now("start");  // objects created, no frame yet
-  EXPECT_FALSE(g.object("Canvas/PrivacyPanel").active_self());
-  EXPECT_TRUE(g.object("Canvas/LoadingPanel").active_self());
-  EXPECT_TRUE(g.object("Canvas/Velmora").active_self());
+  EXPECT_FALSE(g.obj("Canvas/PrivacyPanel").active_self());
+  EXPECT_TRUE(g.obj("Canvas/LoadingPanel").active_self());
+  EXPECT_TRUE(g.obj("Canvas/Velmora").active_self());
   g.engine->frame();
   EXPECT_FALSE(g.logged("UNITY metadata gdpr.consent"));  // sent only when answered
 }
@@ -70,8 +70,8 @@ TEST(Consent, DeletePrefsMakesEveryStartAFirstStart) {
   f.engine->load_scene_now("start");
   EXPECT_EQ(GetInt("GDPRPenal"), 0);
   EXPECT_EQ(GetInt("HighestLevel"), 0);
-  EXPECT_TRUE(f.object("PrivacyPanel").active_self());
-  EXPECT_FALSE(f.object("LoadingPanel").active_self());
+  EXPECT_TRUE(f.obj("PrivacyPanel").active_self());
+  EXPECT_FALSE(f.obj("LoadingPanel").active_self());
 }
 
 TEST(Consent, TheSceneMustNameItsPanels) {
@@ -98,7 +98,7 @@ TEST(OpenURLLinks, SceneValuesWinOverTheSettings) {
   };
   f.engine->load_scene(0);
   f.engine->frame();
-  auto& o = f.component<OpenURL>("links");
+  auto& o = f.get<OpenURL>("links");
   EXPECT_EQ(o.Game1Link, "https://example.org/one");
   EXPECT_EQ(o.Game2Link, "https://example.org/two");
   o.UrlGame2();

@@ -19,19 +19,19 @@ struct LevelSelection : GameScenes {
     EXPECT_TRUE(press("Canvas/main_menu_panel/play_btn"));
     EXPECT_TRUE(press("Canvas/mode_Selection/mode1_btn"));
     engine->frame();  // the screen's start
-    return component<level_selection>(kLevels);
+    return get<level_selection>(kLevels);
   }
   // Which offers (by level) are up, videos or stars, on either page.
   std::vector<int> offers(bool video) {
     std::vector<int> out;
     for (int n = 2; n <= 12; ++n)
-      if (object(video ? video_offer(n) : star_offer(n)).active_self()) out.push_back(n);
+      if (obj(video ? video_offer(n) : star_offer(n)).active_self()) out.push_back(n);
     return out;
   }
   std::vector<int> open_levels_now() {
     std::vector<int> out;
     for (int n = 1; n <= 12; ++n)
-      if (component<ph::Button>(level_path(n)).interactable) out.push_back(n);
+      if (get<ph::Button>(level_path(n)).interactable) out.push_back(n);
     return out;
   }
 };

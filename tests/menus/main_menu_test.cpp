@@ -32,8 +32,8 @@ TEST_P(MainMenuOpens, OnThePanelTheReturnFlagsChoose) {
   g.open("main_menu");
   EXPECT_EQ(g.shown("Canvas/main_menu_panel"), c.menu);
   EXPECT_EQ(g.shown("Canvas/level_Selection"), c.levels);
-  EXPECT_EQ(g.object("Canvas/level_Selection/chap1").active_self(), c.chap1);
-  EXPECT_EQ(g.object("Canvas/level_Selection/chap2").active_self(), c.chap2);
+  EXPECT_EQ(g.obj("Canvas/level_Selection/chap1").active_self(), c.chap1);
+  EXPECT_EQ(g.obj("Canvas/level_Selection/chap2").active_self(), c.chap2);
   EXPECT_EQ(g.shown("Canvas/newmode"), c.new_mode_list);
   EXPECT_EQ(g.logged("isfromnext"), c.from_next && !c.from_new_mode_next);
 }
@@ -53,7 +53,7 @@ TEST(MainMenu, StartsInNormalTimeAndKeepsTheCoinTotal) {
   ph::Time::set_timeScale(0.000001f);  // left a level while paused
   g.open("main_menu");
   EXPECT_FLOAT_EQ(ph::Time::timeScale(), 1.f);
-  EXPECT_EQ(g.component<main_UI>("menu").i_cash, 420);
+  EXPECT_EQ(g.get<main_UI>("menu").i_cash, 420);
 }
 
 TEST(MainMenu, ButtonsClickOnlyWhileSoundIsOne) {
@@ -74,7 +74,7 @@ TEST(MainMenu, ButtonsClickOnlyWhileSoundIsOne) {
 TEST(MainMenu, MusicButtonsSwitchTheMusicAndWriteSound) {
   GameScenes g;
   g.open("main_menu");
-  auto& music = g.component<ph::AudioSource>("bg_music");
+  auto& music = g.get<ph::AudioSource>("bg_music");
   ASSERT_TRUE(g.press("Canvas/main_menu_panel/settings_btn"));
   ASSERT_TRUE(g.shown("Canvas/setting_panel"));
   EXPECT_FALSE(g.shown("Canvas/setting_panel/sound_on"));  // the scene starts with the music off
@@ -127,7 +127,7 @@ TEST(MainMenu, OutsideLinksComeFromTheSettingsFile) {
                                                "https://play.google.com/store/apps/details?id=com.corvane.schoolescape",
                                                "https://play.google.com/store/apps/details?id=com.corvane.neighbourprank"}));
   EXPECT_EQ(g.clicks(), 1);  // only rate_us clicks
-  EXPECT_EQ(g.component<OpenURL>("menu").Game1Link, g.links[3]);
+  EXPECT_EQ(g.get<OpenURL>("menu").Game1Link, g.links[3]);
 }
 
 // A small menu over a settings file of the test's own.
@@ -152,11 +152,11 @@ TEST(MainMenu, MusicButtonsWorkWithoutTheMusicObject) {
   f.dir.write("scenes/settings.json", settings_with("comment", "-"));
   f.engine->load_scene(0);
   f.engine->frame();
-  auto& m = f.component<main_UI>("ui");
+  auto& m = f.get<main_UI>("ui");
   m.sound_off_func();
   EXPECT_EQ(ph::PlayerPrefs::GetInt("Sound"), 1);
-  EXPECT_TRUE(f.object("on").active_self());
-  EXPECT_FALSE(f.object("off").active_self());
+  EXPECT_TRUE(f.obj("on").active_self());
+  EXPECT_FALSE(f.obj("off").active_self());
 }
 
 TEST(MainMenu, IdentifierAndStorePageFollowTheSettings) {
@@ -170,7 +170,7 @@ TEST(MainMenu, IdentifierAndStorePageFollowTheSettings) {
   f.engine->load_scene(0);
   f.engine->frame();
   EXPECT_EQ(ph::Application::identifier(), "org.example.pranks");
-  f.component<main_UI>("ui").rate_us();
+  f.get<main_UI>("ui").rate_us();
   EXPECT_EQ(links, std::vector<std::string>{"https://play.google.com/store/apps/details?id=org.example.pranks"});
 }
 
@@ -211,7 +211,7 @@ TEST(OpenURL, OpensOnlyWebAddresses) {
   GameScenes g;
   g.engine->open_url_hook = nullptr;  // the application's own check
   g.open("main_menu");
-  auto& links = g.component<OpenURL>("menu");
+  auto& links = g.get<OpenURL>("menu");
   links.RateLinkGame1Android = "javascript:alert(1)";
   links.UrlGame1();
   EXPECT_TRUE(g.logged("link refused (only http and https addresses open): javascript:alert(1)"));

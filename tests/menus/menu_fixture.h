@@ -24,7 +24,7 @@ inline std::filesystem::path scenes_with_stub_gameplay(const ph::test::TempDir& 
   return to;
 }
 
-struct GameScenes {
+struct GameScenes : ph::test::World {
   ph::test::TempDir dir;
   std::unique_ptr<ph::Engine> engine;
   std::vector<std::string> links;  // outside links opened, in order
@@ -36,6 +36,7 @@ struct GameScenes {
     o.log_to_stderr = false;
     ph::Registry::instance().reset_shared();
     engine = std::make_unique<ph::Engine>(o);
+    attach(*engine);
     engine->open_url_hook = [this](std::string_view url) {
       links.emplace_back(url);
       return true;
@@ -47,32 +48,11 @@ struct GameScenes {
     engine->load_scene_now(scene);
     engine->frame();
   }
-  ph::GameObject& object(std::string_view path) {
-    ph::GameObject* o = engine->find_by_path(path);
-    if (!o) throw std::runtime_error("no object " + std::string(path));
-    return *o;
-  }
-  template <class T> T& component(std::string_view path) {
-    T* c = object(path).get<T>();
-    if (!c) throw std::runtime_error("no component on " + std::string(path));
-    return *c;
-  }
-  bool shown(std::string_view path) { return object(path).active_in_hierarchy(); }
-  // Presses a button as a player would; false when it is not pressable.
-  bool press(std::string_view path) { return component<ph::Button>(path).press(); }
-  bool pressable(std::string_view path) { return component<ph::Button>(path).pressable(); }
-  std::string text(std::string_view path) { return component<ph::Text>(path).text(); }
-  bool logged(std::string_view piece) const {
-    for (auto& l : engine->log_lines())
-      if (l.find(piece) != std::string::npos) return true;
-    return false;
-  }
   int clicks() const {
     int n = 0;
     for (auto& e : ph::Audio::recorded()) n += e.play && e.clip == "click";
     return n;
   }
-  void seconds(double s) { engine->run_frames(static_cast<uint64_t>(s * 60.0 + 0.5)); }
 };
 
 // Paths in scenes/main_menu.json.

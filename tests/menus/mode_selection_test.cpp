@@ -39,13 +39,13 @@ TEST(ModeSelectionTest, OpenModeTwoShowsTheSecondPage) {
   ASSERT_TRUE(g.press(kMode + "/mode2_btn"));
   EXPECT_EQ(GetInt("SelectMode"), 2);
   EXPECT_TRUE(g.shown(kLevels + "/chap2"));
-  EXPECT_FALSE(g.object(kLevels + "/chap1").active_self());
+  EXPECT_FALSE(g.obj(kLevels + "/chap1").active_self());
   EXPECT_FALSE(g.shown(kMode));
   ASSERT_TRUE(g.press(kLevels + "/level_back_btn"));
   g.press("Canvas/main_menu_panel/play_btn");
   ASSERT_TRUE(g.press(kMode + "/mode1_btn"));
   EXPECT_TRUE(g.shown(kLevels + "/chap1"));
-  EXPECT_FALSE(g.object(kLevels + "/chap2").active_self());
+  EXPECT_FALSE(g.obj(kLevels + "/chap2").active_self());
 }
 
 TEST(ModeSelectionTest, ModePanelStartFollowsTheStoredMode) {
@@ -60,8 +60,8 @@ TEST(ModeSelectionTest, ModePanelStartFollowsTheStoredMode) {
   g.press("Canvas/main_menu_panel/play_btn");
   g.engine->frame();  // the mode panel starts: one more refresh
   EXPECT_EQ(GetInt("chkVal"), 0);
-  EXPECT_TRUE(g.object(kLevels + "/chap1").active_self());
-  EXPECT_FALSE(g.object(kLevels + "/chap2").active_self());
+  EXPECT_TRUE(g.obj(kLevels + "/chap1").active_self());
+  EXPECT_FALSE(g.obj(kLevels + "/chap2").active_self());
   EXPECT_FALSE(g.shown(kMode + "/mode_popUp"));
 }
 
@@ -127,7 +127,7 @@ TEST(NewModeTest, ALevelButtonStartsItsLevelThroughTheLevelSelection) {
 TEST(NewModeTest, PanelButtons) {
   GameScenes g;
   g.open("main_menu");
-  auto& nm = g.component<NewMode>("menu");
+  auto& nm = g.get<NewMode>("menu");
   nm.openmodeselectionpannel();
   EXPECT_TRUE(g.shown(kMode));
   EXPECT_FALSE(g.shown("Canvas/main_menu_panel"));

@@ -18,7 +18,7 @@ TEST(RewardScreen, ShowsTotalsAndAddsCoinsReadFresh) {
   SetInt("TotalCash", 250);
   SetInt("TotalStars", 4);
   g.open("main_menu");
-  auto& rv = g.component<RewardedVideo>("Canvas/reward_screen");
+  auto& rv = g.get<RewardedVideo>("Canvas/reward_screen");
   EXPECT_EQ(RewardedVideo::Instance.get(), &rv);
   EXPECT_EQ(g.text("Canvas/reward_screen/t_total_coins"), "250");
   EXPECT_EQ(g.text("Canvas/reward_screen/t_total_stars"), "4");
@@ -55,7 +55,7 @@ TEST(DailyBonus, OneClaimPerUtcDayPayingTheTableInOrder) {
   for (const Visit& v : visits) {
     g.engine->set_utc(v.at);
     g.open("main_menu");
-    auto& db = g.component<daily_bonus>(kDaily);
+    auto& db = g.get<daily_bonus>(kDaily);
     EXPECT_EQ(g.shown(kDaily + "/pop_up"), v.popup) << v.at;
     if (v.popup) {
       EXPECT_EQ(g.text(kDaily + "/pop_up/pop_up_text"), "+" + std::to_string(v.paid));
@@ -78,7 +78,7 @@ TEST(DailyBonus, AmountsWrapAfterTheTwentieth) {
   SetInt(daily_bonus::kClaimsKey, 19);
   g.engine->set_utc(kMar1);
   g.open("main_menu");
-  g.component<daily_bonus>(kDaily).press_ok();
+  g.get<daily_bonus>(kDaily).press_ok();
   EXPECT_EQ(GetInt("TotalCash"), 85);
   g.engine->set_utc(kMar1 + kDay);
   g.open("main_menu");
@@ -109,13 +109,13 @@ TEST(DailyBonus, WithoutTheRewardScreenNothingIsPaidAndTheClaimStaysDue) {
                            true);
   f.engine->load_scene(0);
   f.engine->frame();
-  auto& db = f.component<daily_bonus>("bonus");
-  EXPECT_TRUE(f.object("pop_up").active_self());
+  auto& db = f.get<daily_bonus>("bonus");
+  EXPECT_TRUE(f.obj("pop_up").active_self());
   db.press_ok();
   EXPECT_EQ(ph::PlayerPrefs::GetInt("TotalCash"), 0);
   EXPECT_TRUE(db.claim_due());
-  EXPECT_FALSE(f.object("pop_up").active_self());
-  EXPECT_TRUE(f.object("next_day").active_self());
+  EXPECT_FALSE(f.obj("pop_up").active_self());
+  EXPECT_TRUE(f.obj("next_day").active_self());
   bool logged = false;
   for (auto& l : f.engine->log_lines()) logged |= l.find("daily bonus: no RewardedVideo") != std::string::npos;
   EXPECT_TRUE(logged);

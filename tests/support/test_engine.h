@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "platform/reflect.h"
+#include "support/world.h"
 
 namespace ph::test {
 
@@ -40,7 +41,7 @@ class TempDir {
 };
 
 // Writes the scenes (name -> JSON text) and a build list in that order, and starts an engine.
-struct SceneFixture {
+struct SceneFixture : World {
   TempDir dir;
   std::unique_ptr<Engine> engine;
 
@@ -59,17 +60,11 @@ struct SceneFixture {
     o.log_to_stderr = false;
     Registry::instance().reset_shared();
     engine = std::make_unique<Engine>(o);
+    attach(*engine);
   }
-  GameObject& object(std::string_view path) {
-    GameObject* o = engine->find_by_path(path);
-    if (!o) throw std::runtime_error("no object " + std::string(path));
-    return *o;
-  }
-  template <class T> T& component(std::string_view path) {
-    T* c = object(path).get<T>();
-    if (!c) throw std::runtime_error("no component on " + std::string(path));
-    return *c;
-  }
+  // The first names of obj() and get<T>(), kept while tests move over.
+  GameObject& object(std::string_view path) const { return obj(path); }
+  template <class T> T& component(std::string_view path) const { return get<T>(path); }
 };
 
 }  // namespace ph::test
