@@ -175,11 +175,11 @@ TEST(Losing, TriggerZoneLosesFiveSecondsAfterThePlayerEnters) {
   f.engine->load_scene("sample scene");
   f.engine->frame();
   level_handeling::is_complete = true;  // a stale win must not survive a loss
-  f.object("player").transform().set_position({0, 0, 10});
+  f.obj("player").transform().set_position({0, 0, 10});
   f.engine->frame();
-  EXPECT_FALSE(f.object("player").active_self());
-  EXPECT_TRUE(f.object("fallen").active_self());
-  EXPECT_TRUE(f.object("marker").active_self()) << "OnEnterLosePoint was not raised";
+  EXPECT_FALSE(f.obj("player").active_self());
+  EXPECT_TRUE(f.obj("fallen").active_self());
+  EXPECT_TRUE(f.obj("marker").active_self()) << "OnEnterLosePoint was not raised";
   int frames = 0;
   while (f.engine->scene_name() != "level_end" && frames < 1000) {
     f.engine->frame();
@@ -188,9 +188,7 @@ TEST(Losing, TriggerZoneLosesFiveSecondsAfterThePlayerEnters) {
   EXPECT_NEAR(frames, 300, 2);
   EXPECT_FALSE(level_handeling::is_complete);
   EXPECT_FALSE(level_end::Instance->won());
-  bool killed = false;
-  for (auto& l : f.engine->log_lines()) killed |= l == "Kill Player Now";
-  EXPECT_TRUE(killed);
+  EXPECT_TRUE(f.logged_line("Kill Player Now"));
 }
 
 TEST(Losing, TriggerZoneIgnoresAnythingButThePlayer) {
@@ -200,7 +198,7 @@ TEST(Losing, TriggerZoneIgnoresAnythingButThePlayer) {
        "components": [{"type": "failtrigger"}]}]})"}});
   f.engine->load_scene("s");
   f.engine->run_frames(400);
-  EXPECT_TRUE(f.object("ball").active_self());
+  EXPECT_TRUE(f.obj("ball").active_self());
   EXPECT_EQ(f.engine->scene_name(), "s");
 }
 
@@ -212,9 +210,9 @@ TEST(Losing, CaughtSequenceLoadsTheResultAfterItsDelay) {
   f.engine->load_scene("s");
   f.engine->run_frames(10);
   level_handeling::is_complete = false;
-  f.object("caught").SetActive(true);
+  f.obj("caught").SetActive(true);
   f.engine->frame();
-  EXPECT_FALSE(f.object("walker").active_self());
+  EXPECT_FALSE(f.obj("walker").active_self());
   f.engine->run_frames(119);
   EXPECT_EQ(f.engine->scene_name(), "s");
   f.engine->run_frames(2);

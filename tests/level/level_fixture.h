@@ -211,7 +211,7 @@ inline std::string read_file(const std::string& path) {
 }
 
 // The gameplay scene, the real result scene and a stand-in main menu, in build order.
-struct LevelFixture {
+struct LevelFixture : ph::test::World {
   ph::test::SceneFixture f;
   explicit LevelFixture(bool wired = true)
       : f({{"sample scene", gameplay_scene(wired)},
@@ -221,6 +221,7 @@ struct LevelFixture {
     f.dir.write("scenes/templates/ui.json", read_file(std::string(PH_SOURCE_SCENES) + "/templates/ui.json"));
     ph::Time::set_timeScale(1.f);
     ph::Audio::set_master_volume(1.f);
+    attach(*f.engine);
   }
   ph::Engine& e() { return *f.engine; }
   // Selects a level as the level list does and opens the gameplay scene (its first frame runs).
@@ -233,12 +234,7 @@ struct LevelFixture {
     e().load_scene(scene);
     e().frame();
   }
-  level_handeling& lh() { return f.component<level_handeling>("LevelController"); }
-  ph::GameObject& obj(const std::string& path) { return f.object(path); }
-  bool shown(const std::string& path) { return obj(path).active_in_hierarchy(); }
-  std::string text(const std::string& path) { return obj(path).get<ph::Text>()->text(); }
-  bool press(const std::string& path) { return obj(path).get<ph::Button>()->press(); }
-  void seconds(double s) { e().run_frames(static_cast<uint64_t>(s * 60.0 + 0.5)); }
+  level_handeling& lh() { return get<level_handeling>("LevelController"); }
   // Runs frames until the condition holds; returns the frames it took, or -1 after `limit`.
   template <class F> int frames_until(F cond, int limit = 10000) {
     for (int i = 0; i < limit; ++i) {
@@ -246,11 +242,6 @@ struct LevelFixture {
       e().frame();
     }
     return cond() ? limit : -1;
-  }
-  bool logged(const std::string& text) {
-    for (auto& l : e().log_lines())
-      if (l.find(text) != std::string::npos) return true;
-    return false;
   }
   // From the objective panel to the opening cut scene: waits for OK and presses it.
   void press_ok_when_shown() {

@@ -21,13 +21,13 @@ TEST(Star, ShowsTwoDifferentStarsTheFirstAmongTheFirstFive) {
   for (int run = 0; run < 200; ++run) {
     f.engine->load_scene("s");
     f.engine->frame();
-    Star& s = *f.object("set").get<Star>();
+    Star& s = *f.obj("set").get<Star>();
     int shown = 0;
-    for (auto& c : f.object("set").children()) shown += c->active_self();
+    for (auto& c : f.obj("set").children()) shown += c->active_self();
     ASSERT_EQ(shown, 2);
     ASSERT_NE(s.first(), s.second());
-    ASSERT_TRUE(f.object("set/s" + std::to_string(s.first())).active_self());
-    ASSERT_TRUE(f.object("set/s" + std::to_string(s.second())).active_self());
+    ASSERT_TRUE(f.obj("set/s" + std::to_string(s.first())).active_self());
+    ASSERT_TRUE(f.obj("set/s" + std::to_string(s.second())).active_self());
     ASSERT_LE(s.first(), 4);
     firsts.insert(s.first());
     seconds.insert(s.second());
@@ -61,28 +61,28 @@ TEST(Skull, AppearsOnceForThePlayerFliesLevelAndVanishesAfterThreeSeconds) {
   ph::test::SceneFixture f({{"s", kSkullScene}});
   f.engine->load_scene("s");
   f.engine->frame();
-  f.object("crate").transform().set_position({0, 1, 0});  // not the player: nothing happens
+  f.obj("crate").transform().set_position({0, 1, 0});  // not the player: nothing happens
   f.engine->run_frames(3);
-  EXPECT_FALSE(f.object("skull").active_self());
-  EXPECT_TRUE(f.object("zone").active_self());
-  f.object("player").transform().set_position({0, 0.9, 0});
+  EXPECT_FALSE(f.obj("skull").active_self());
+  EXPECT_TRUE(f.obj("zone").active_self());
+  f.obj("player").transform().set_position({0, 0.9, 0});
   f.engine->run_frames(2);
-  ASSERT_TRUE(f.object("skull").active_self());
-  EXPECT_FALSE(f.object("zone").active_self());
-  f.object("player").transform().set_position({4, 0.9, 0});
+  ASSERT_TRUE(f.obj("skull").active_self());
+  EXPECT_FALSE(f.obj("zone").active_self());
+  f.obj("player").transform().set_position({4, 0.9, 0});
   float last_gap = 1e9f;
   for (int i = 0; i < 170; ++i) {
     f.engine->frame();
-    ph::Vec3 p = f.object("skull").transform().position();
+    ph::Vec3 p = f.obj("skull").transform().position();
     EXPECT_FLOAT_EQ(p.y, 2.f);
     float gap = glm::length(ph::Vec2(4 - p.x, 0 - p.z));
     EXPECT_LE(gap, last_gap);
     last_gap = gap;
   }
   EXPECT_LT(last_gap, 0.5f);
-  EXPECT_TRUE(f.object("skull").active_self());
+  EXPECT_TRUE(f.obj("skull").active_self());
   f.engine->run_frames(12);
-  EXPECT_FALSE(f.object("skull").active_self()) << "hidden 3 s after it appeared";
+  EXPECT_FALSE(f.obj("skull").active_self()) << "hidden 3 s after it appeared";
 }
 
 const char* kTeaserScene = R"({"objects": [
@@ -106,22 +106,21 @@ struct Teaser {
   }
   // A click at the screen point of a world position seen by the camera.
   void click(ph::Vec3 world) {
-    const ph::Camera& cam = *f.object("cam").get<ph::Camera>();
+    const ph::Camera& cam = *f.obj("cam").get<ph::Camera>();
     float t = std::tan(glm::radians(cam.field_of_view) * 0.5f);
     float x = (world.x / -world.z) / (t * 1280.f / 720.f), y = (world.y / -world.z) / t;
     ph::input_state().mouse = {640.f + x * 640.f, 360.f - y * 360.f};
     ph::input_state().mouse_pressed.insert(0);
     f.engine->frame();
   }
-  std::string counter() { return f.object("t_counterText").get<ph::Text>()->text(); }
-  std::string name() { return f.object("t_hitname").get<ph::Text>()->text(); }
-  bool param(const char* p) { return f.object("character").get<ph::Animator>()->GetBool(p); }
+  std::string counter() { return f.obj("t_counterText").get<ph::Text>()->text(); }
+  std::string name() { return f.obj("t_hitname").get<ph::Text>()->text(); }
+  bool param(const char* p) { return f.obj("character").get<ph::Animator>()->GetBool(p); }
 };
 
 TEST(TeaserMode, PokesReactAndFurtherPokesWaitForTheReactionToEnd) {
   Teaser t;
-  EXPECT_NE(std::find(t.f.engine->log_lines().begin(), t.f.engine->log_lines().end(), "Name : teaser"),
-            t.f.engine->log_lines().end());
+  EXPECT_TRUE(t.f.logged_line("Name : teaser"));
   t.click({0, 0, -5});
   EXPECT_EQ(t.name(), "Bip01 Pelvis");
   EXPECT_EQ(t.counter(), "PaitHit");
@@ -149,10 +148,10 @@ TEST(TeaserMode, MovingTouchesCountAndPoke) {
   touch.position = {640, 360};
   ph::input_state().touches = {touch};
   t.f.engine->frame();
-  EXPECT_EQ(t.f.object("teaser").get<TeaserMode>()->count, 1);
+  EXPECT_EQ(t.f.obj("teaser").get<TeaserMode>()->count, 1);
   EXPECT_EQ(t.counter(), "PaitHit");
   t.f.engine->frame();  // the touch is stationary now
-  EXPECT_EQ(t.f.object("teaser").get<TeaserMode>()->count, 1);
+  EXPECT_EQ(t.f.obj("teaser").get<TeaserMode>()->count, 1);
   ph::input_state().touches.clear();
 }
 
@@ -163,17 +162,17 @@ TEST(CameraFollow, ClosesItsShareOfTheGapAndLooksAtTheTarget) {
     {"name": "fast", "components": [{"type": "camera_follow", "target": "target", "smoot_speed": 3}]}]})"}});
   f.engine->load_scene("s");
   f.engine->frame();  // 0 or 1 physics steps in the first frame: measure from here
-  ph::Vec3 before = f.object("cam").transform().position();
+  ph::Vec3 before = f.obj("cam").transform().position();
   f.engine->run_frames(3);  // 0.05 s: two or three steps
   ph::Vec3 goal{10, 2, 4};
-  ph::Vec3 after = f.object("cam").transform().position();
+  ph::Vec3 after = f.obj("cam").transform().position();
   float share = 1 - glm::length(goal - after) / glm::length(goal - before);
   EXPECT_TRUE(std::abs(share - (1 - std::pow(0.875f, 2))) < 1e-3 || std::abs(share - (1 - std::pow(0.875f, 3))) < 1e-3)
       << share;
-  ph::Vec3 fwd = f.object("cam").transform().forward();
+  ph::Vec3 fwd = f.obj("cam").transform().forward();
   ph::Vec3 to_target = glm::normalize(ph::Vec3(10, 0, 0) - after);
   EXPECT_GT(glm::dot(fwd, to_target), 0.99f);
-  EXPECT_EQ(f.object("fast").transform().position(), ph::Vec3(10, 0, 0)) << "speed clamps to 1";
+  EXPECT_EQ(f.obj("fast").transform().position(), ph::Vec3(10, 0, 0)) << "speed clamps to 1";
 }
 
 }  // namespace

@@ -116,9 +116,7 @@ TEST(DailyBonus, WithoutTheRewardScreenNothingIsPaidAndTheClaimStaysDue) {
   EXPECT_TRUE(db.claim_due());
   EXPECT_FALSE(f.obj("pop_up").active_self());
   EXPECT_TRUE(f.obj("next_day").active_self());
-  bool logged = false;
-  for (auto& l : f.engine->log_lines()) logged |= l.find("daily bonus: no RewardedVideo") != std::string::npos;
-  EXPECT_TRUE(logged);
+  EXPECT_TRUE(f.logged("daily bonus: no RewardedVideo"));
 }
 
 TEST(DailyBonus, DayNumbersAreUtcCalendarDays) {
