@@ -24,7 +24,7 @@ json zones() {
 struct Doors : ::testing::Test {
   test::InteractionScene s{zones()};
   void stand_at(float x) {
-    s.f.object("player").transform().set_position({x, 1, 20});
+    s.f.obj("player").transform().set_position({x, 1, 20});
     s.f.engine->run_frames(2);
   }
   void away() { stand_at(-20); }
@@ -52,7 +52,7 @@ TEST_F(Doors, TwoZonesAtOnceServeTheFirstDoorAndLeavingOneKeepsTheOther) {
   away();
   EXPECT_FALSE(s.dc().in_door_zone());
   EXPECT_FALSE(s.dc().button_lit());
-  EXPECT_EQ(s.f.component<Image>("hud/img_centre").image_colour(), (Vec4{1, 1, 1, 1}));
+  EXPECT_EQ(s.f.get<Image>("hud/img_centre").image_colour(), (Vec4{1, 1, 1, 1}));
 }
 
 TEST_F(Doors, EachDoorSwingsWithItsOwnAnimationAndBackOnTheNextPress) {
@@ -103,13 +103,13 @@ TEST_F(Doors, LevelFourMainDoorWaitsForTheHammerThenTheStrikeThenOpens) {
   s.seconds(0.55f);  // M2LockBreak
   EXPECT_FALSE(anim("anim_hand").GetBool("is_attack"));
   EXPECT_TRUE(s.animating("doorLock"));
-  EXPECT_FALSE(s.shown("hammer_in_hand"));
+  EXPECT_FALSE(s.item_shown("hammer_in_hand"));
   EXPECT_EQ(s.typed(), "Now Find the dress from ground floor Sofa.");
   EXPECT_FALSE(s.dc().button_lit());
 
   s.seconds(1);  // HideDoorLock
   EXPECT_TRUE(s.dc().button_lit());
-  EXPECT_FALSE(s.shown("doorLock"));
+  EXPECT_FALSE(s.item_shown("doorLock"));
   s.press();
   EXPECT_TRUE(s.dc().door_open("main_door"));
 }
@@ -140,7 +140,7 @@ TEST_F(Doors, InAnyOtherLevelTheMainDoorAndDoorTwoSwingAtOnce) {
 }
 
 TEST_F(Doors, AnUntaggedDoorTwoNoLongerRegisters) {
-  s.f.object("z_door2").set_tag("Untagged");
+  s.f.obj("z_door2").set_tag("Untagged");
   stand_at(25);
   EXPECT_FALSE(s.dc().in_door_zone());
   EXPECT_FALSE(s.dc().button_lit());
@@ -169,16 +169,16 @@ TEST_F(Doors, CupboardDoorsByLookLeftFirstAndTheZoneBeforeAnItem) {
 TEST_F(Doors, StartPublishesTheControllerWithTheButtonDark) {
   EXPECT_EQ(DC::Instance.get(), &s.dc());
   EXPECT_FALSE(s.dc().button_lit());
-  EXPECT_FALSE(s.f.component<Button>("hud/b_door").pressable());
+  EXPECT_FALSE(s.f.get<Button>("hud/b_door").pressable());
   s.dc().show_btn_img(true);
-  EXPECT_EQ(s.f.component<Image>("hud/img_centre").image_colour(), (Vec4{1, 0, 0, 1}));
+  EXPECT_EQ(s.f.get<Image>("hud/img_centre").image_colour(), (Vec4{1, 0, 0, 1}));
 }
 
 // The level controller untags door 2 while the player may stand in its zone: leaving still lets go.
 TEST_F(Doors, AZoneUntaggedWhileInsideIsStillLeft) {
   stand_at(25);
   ASSERT_TRUE(s.dc().zone_entered("door2"));
-  s.f.object("z_door2").set_tag("Untagged");
+  s.f.obj("z_door2").set_tag("Untagged");
   away();
   EXPECT_FALSE(s.dc().in_door_zone());
   EXPECT_FALSE(s.dc().button_lit());

@@ -79,28 +79,31 @@ inline std::string interaction_scene(const nlohmann::json& extra = nlohmann::jso
 }
 
 // The fixture started: one frame run, the typing controller published.
-struct InteractionScene {
+struct InteractionScene : World {
   SceneFixture f;
   explicit InteractionScene(const nlohmann::json& extra = nlohmann::json::array())
       : f({{"game", interaction_scene(extra)}, {"level_end", R"({"objects": []})"}}, true) {
+    attach(*f.engine);
     f.engine->load_scene(0);
     f.engine->frame();
-    level_handeling::Instance = &f.component<level_handeling>("LevelController");
+    level_handeling::Instance = &get<level_handeling>("LevelController");
     Audio::clear_recorded();
   }
-  DoorControl& dc() { return f.component<DoorControl>("player"); }
-  GameObject& item(const std::string& name) { return f.object("items/" + name); }
-  bool shown(const std::string& name) { return item(name).active_self(); }
+  DoorControl& dc() { return get<DoorControl>("player"); }
+  // Items by name: the fixture keeps them all under "items".
+  GameObject& item(const std::string& name) { return obj("items/" + name); }
+  bool item_shown(const std::string& name) { return item(name).active_self(); }
   bool animating(const std::string& name) { return item(name).get<Animator>()->enabled(); }
-  std::string typed() { return f.component<level_handeling>("LevelController").inst_string; }
+  std::string typed() { return get<level_handeling>("LevelController").inst_string; }
   int plays(const std::string& sound) {
     int n = 0;
     for (auto& e : Audio::recorded())
       if (e.play && e.source == "sounds/" + sound) ++n;
     return n;
   }
-  void press() { f.component<Button>("hud/b_door").press(); }
-  void seconds(float s) { f.engine->run_frames(static_cast<uint64_t>(s * 60.f + 0.5f)); }
+  using World::press;
+  // The action button, as a player presses it.
+  void press() { World::press("hud/b_door"); }
 };
 
 }  // namespace ph::test

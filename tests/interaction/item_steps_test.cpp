@@ -153,7 +153,7 @@ TEST(ItemSteps, APressDuringThePendingHandlerDoesNotStartTheStepAgain) {
     s.seconds(c.delay * 2);
     EXPECT_EQ(s.plays("itemPick"), 1);
     if (*c.shown_by_press) {
-      EXPECT_FALSE(s.shown(c.shown_by_press)) << "the press ran again";
+      EXPECT_FALSE(s.item_shown(c.shown_by_press)) << "the press ran again";
     }
   }
   // The level-8 lock: no second strike while the lock is still falling.
@@ -177,8 +177,8 @@ TEST(ItemSteps, TheTelevisionBreaksOnce) {
     s.seconds(1);
   }
   EXPECT_EQ(s.plays("mirroBreak"), 1);
-  EXPECT_TRUE(s.shown("break_screen"));
-  EXPECT_FALSE(s.shown("simple_screen"));
+  EXPECT_TRUE(s.item_shown("break_screen"));
+  EXPECT_FALSE(s.item_shown("simple_screen"));
 }
 
 TEST(ItemSteps, TheSecondStarOfLevelOneShowsOnlyOnAReplay) {
@@ -189,8 +189,8 @@ TEST(ItemSteps, TheSecondStarOfLevelOneShowsOnlyOnAReplay) {
     CR::is_mousetrap_detect = true;
     s.dc().door_open_close();
     s.seconds(1.1f);
-    EXPECT_EQ(s.shown("l1_Star2"), shown) << "Level1Skp " << skip;
-    EXPECT_FALSE(s.shown("l1_Star1"));
+    EXPECT_EQ(s.item_shown("l1_Star2"), shown) << "Level1Skp " << skip;
+    EXPECT_FALSE(s.item_shown("l1_Star1"));
   }
 }
 
@@ -209,11 +209,11 @@ TEST(ItemSteps, TheCupboardLockNeedsTheHammerThenOpensTheCupboard) {
   s.seconds(0.55f);
   EXPECT_FALSE(hand.GetBool("is_attack"));
   EXPECT_TRUE(s.animating("m3l2lock"));
-  EXPECT_FALSE(s.shown("hammer_in_hand"));
+  EXPECT_FALSE(s.item_shown("hammer_in_hand"));
   EXPECT_FALSE(CR::is_M3l2LockDetect);
-  EXPECT_TRUE(s.shown("m3l2lock"));
+  EXPECT_TRUE(s.item_shown("m3l2lock"));
   s.seconds(1);
-  EXPECT_FALSE(s.shown("m3l2lock"));
+  EXPECT_FALSE(s.item_shown("m3l2lock"));
   EXPECT_TRUE(s.item("m3l2leftDoor").get<Animator>()->GetBool("is_door_open"));
   EXPECT_TRUE(s.item("m3l2rightDoor").get<Animator>()->GetBool("is_door_open"));
   EXPECT_EQ(s.typed(), "Now Pic This Cat Before Teacher Come");
@@ -225,13 +225,13 @@ TEST(ItemSteps, TheKeypadOpensOnlyAfterTheCodeIsReadWhichTypesAtOnce) {
   s.item("codescreen").SetActive(false);
   CR::is_L26codePlaceDetect = true;
   s.dc().door_open_close();
-  EXPECT_FALSE(s.shown("lvl26pannel"));
+  EXPECT_FALSE(s.item_shown("lvl26pannel"));
   CR::is_L26codePlaceDetect = false;  // looked away
 
   CR::is_L26codeDetect = true;
   s.dc().door_open_close();
-  EXPECT_TRUE(s.shown("codescreen"));
-  EXPECT_FALSE(s.shown("pcscreen"));
+  EXPECT_TRUE(s.item_shown("codescreen"));
+  EXPECT_FALSE(s.item_shown("pcscreen"));
   EXPECT_EQ(s.typed(), "Now Enter this 4 digit Code in digital lock at main door");
   CR::is_L26codeDetect = true;  // read again: nothing more
   s.dc().door_open_close();
@@ -239,8 +239,8 @@ TEST(ItemSteps, TheKeypadOpensOnlyAfterTheCodeIsReadWhichTypesAtOnce) {
 
   CR::is_L26codePlaceDetect = true;
   s.dc().door_open_close();
-  EXPECT_TRUE(s.shown("lvl26pannel"));
-  EXPECT_FALSE(s.shown("codeplace"));
+  EXPECT_TRUE(s.item_shown("lvl26pannel"));
+  EXPECT_FALSE(s.item_shown("codeplace"));
   EXPECT_FALSE(CR::is_L26codePlaceDetect);
 }
 
@@ -259,10 +259,10 @@ TEST(ItemSteps, WhichPressesDarkenTheButton) {
 
 TEST(ItemSteps, ExitPointIsHiddenAtStartAndShownByTheLevelsThatShowIt) {
   test::InteractionScene s;
-  EXPECT_FALSE(s.shown("ExitPoint"));
+  EXPECT_FALSE(s.item_shown("ExitPoint"));
   CR::is_L19NacklaceDetect = true;
   s.dc().door_open_close();
-  EXPECT_TRUE(s.shown("ExitPoint"));  // at the press, before the necklace is in hand
+  EXPECT_TRUE(s.item_shown("ExitPoint"));  // at the press, before the necklace is in hand
   EXPECT_FALSE(Player::is_necklacepicked);
 }
 

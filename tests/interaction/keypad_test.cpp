@@ -27,7 +27,7 @@ struct Keypad {
     f.engine->load_scene(0);
     f.engine->frame();
   }
-  lvl26btns& k() { return f.component<lvl26btns>("keypad"); }
+  lvl26btns& k() { return f.get<lvl26btns>("keypad"); }
   void type(const std::vector<int>& digits) {
     for (int d : digits) k().onbtnclk(d);
     f.engine->frame();
@@ -42,8 +42,8 @@ TEST(Keypad, TheRightCodeWinsAndLeadingZerosCompareNumerically) {
     Keypad p(code);
     p.type(digits);
     EXPECT_TRUE(Player::is_codepicked);
-    EXPECT_FALSE(p.f.object("panel").active_self());
-    EXPECT_TRUE(p.f.object("player").active_self());
+    EXPECT_FALSE(p.f.obj("panel").active_self());
+    EXPECT_TRUE(p.f.obj("player").active_self());
     EXPECT_EQ(p.f.engine->log_lines().back(), "win level 26");
   }
 }
@@ -53,9 +53,9 @@ TEST(Keypad, AWrongCodePlaysTheLosingSceneThenLoadsTheResultAsLost) {
   level_handeling::is_complete = true;
   p.type({4, 0, 7, 2});
   EXPECT_FALSE(Player::is_codepicked);
-  EXPECT_TRUE(p.f.object("lose").active_self());
-  EXPECT_FALSE(p.f.object("player").active_self());
-  EXPECT_FALSE(p.f.object("teacher").active_self());
+  EXPECT_TRUE(p.f.obj("lose").active_self());
+  EXPECT_FALSE(p.f.obj("player").active_self());
+  EXPECT_FALSE(p.f.obj("teacher").active_self());
   p.f.engine->run_frames(148);  // 2.5 s less a frame
   EXPECT_EQ(p.f.engine->scene_name(), "game");
   p.f.engine->run_frames(3);
@@ -67,7 +67,7 @@ TEST(Keypad, ThreeDigitsWaitAndNonDigitsAreRefused) {
   Keypad p(1234);
   p.type({1, 2, 3});
   p.f.engine->run_frames(10);
-  EXPECT_TRUE(p.f.object("panel").active_self());
+  EXPECT_TRUE(p.f.obj("panel").active_self());
   EXPECT_EQ(p.k().digits_typed(), 3);
   p.type({12, -1});
   EXPECT_EQ(p.k().digits_typed(), 3);

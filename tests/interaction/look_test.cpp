@@ -32,7 +32,7 @@ struct Look {
     PlayerPrefs::SetInt("SelectLevel", level);
     s->f.engine->run_frames(2);
   }
-  GameObject& target() { return s->f.object("target"); }
+  GameObject& target() { return s->f.obj("target"); }
   void frames(int n = 1) { s->f.engine->run_frames(static_cast<uint64_t>(n)); }
 };
 
@@ -78,7 +78,7 @@ TEST(LookReach, TagsCountWithinTheirReachAndLevel) {
 TEST(Look, TheSkyChangesNothingAWallDarkensAndLowersEverything) {
   Look l("pickSalt", 1.5f);
   ASSERT_TRUE(CR::is_saltShaker_detect);
-  GameObject& eye = l.s->f.object("eye");
+  GameObject& eye = l.s->f.obj("eye");
   eye.transform().set_euler_angles({89, 0, 0});  // at the sky
   l.frames(3);
   EXPECT_TRUE(CR::is_saltShaker_detect);
@@ -107,7 +107,7 @@ TEST(Look, FromOneThingStraightToAnotherBothFlagsStayAndTheTelevisionDropsTheHam
 // button lit and the door usable; without a zone, a wall seen first leaves a zone-lit button alone.
 TEST(Look, LookingAwayInsideADoorZoneKeepsTheDoorUsable) {
   Look l("Untagged", 1.0f);
-  l.s->f.object("player").transform().set_position({5, 1, 0.2f});
+  l.s->f.obj("player").transform().set_position({5, 1, 0.2f});
   l.frames(2);
   ASSERT_TRUE(l.s->dc().zone_entered("door5"));
   EXPECT_TRUE(l.s->dc().button_lit());  // the wall seen first changes nothing
@@ -145,8 +145,8 @@ TEST(Stars, CountedOnceStoredAtOnceShownAndAStarWithoutColliderIsNotCounted) {
   EXPECT_EQ(CR::i_stars, 1);
   EXPECT_EQ(PlayerPrefs::GetInt("TotalStars"), 8);
   EXPECT_TRUE(l.target().get<Animator>()->enabled());
-  EXPECT_EQ(l.s->f.component<Text>("stars_text").text(), "8");
-  EXPECT_EQ(l.s->f.component<Text>("stars_main").text(), "8");
+  EXPECT_EQ(l.s->f.get<Text>("stars_text").text(), "8");
+  EXPECT_EQ(l.s->f.get<Text>("stars_main").text(), "8");
   l.frames(5);  // untagged, its collider off: seen through, never counted again
   EXPECT_EQ(CR::i_stars, 1);
   EXPECT_EQ(PlayerPrefs::GetInt("TotalStars"), 8);
@@ -155,14 +155,14 @@ TEST(Stars, CountedOnceStoredAtOnceShownAndAStarWithoutColliderIsNotCounted) {
   EXPECT_FALSE(l.s->dc().button_lit());
 
   // A star whose collider is already off: untagged, nothing counted.
-  GameObject& other = l.s->f.object("stars_text");
+  GameObject& other = l.s->f.obj("stars_text");
   other.set_tag("stars");
   Collider* off = other.add<Collider>();
   off->set_enabled(false);
   RaycastHit hit;
   hit.collider = off;
   hit.distance = 1.f;
-  l.s->f.object("eye").get<camera_raycast>()->look(hit);
+  l.s->f.obj("eye").get<camera_raycast>()->look(hit);
   EXPECT_EQ(other.tag(), "Untagged");
   EXPECT_EQ(CR::i_stars, 1);
   EXPECT_EQ(PlayerPrefs::GetInt("TotalStars"), 8);
