@@ -45,16 +45,15 @@ inline json animator(std::initializer_list<const char*> params) {
 inline json scene(json objects) { return {{"settings", {{"navigation", true}}}, {"objects", objects}}; }
 
 // A scene (first in the build list) and an empty "level_end".
-struct World {
+struct World : ph::test::World {
   ph::test::SceneFixture f;
   explicit World(const json& s) : f({{"room", s.dump()}, {"level_end", R"({"objects": []})"}}, true) {
+    attach(*f.engine);
     ph::Audio::clear_recorded();
     f.engine->load_scene(0);
     f.engine->frame();
   }
   ph::Engine& e() { return *f.engine; }
-  ph::GameObject& obj(std::string_view p) { return f.object(p); }
-  template <class T> T& get(std::string_view p) { return f.component<T>(p); }
   double now() const { return f.engine->game_time(); }
   // Frames until `done` holds; the game time then, or -1 after `limit` seconds.
   template <class F> double run_until(F done, double limit) {
@@ -65,7 +64,6 @@ struct World {
     }
     return -1;
   }
-  void run_seconds(double s) { run_until([] { return false; }, s); }
   bool param(std::string_view path, const char* name) { return obj(path).get<ph::Animator>()->GetBool(name); }
   bool playing(std::string_view path) { return obj(path).get<ph::AudioSource>()->isPlaying(); }
   int plays(std::string_view path) {
@@ -74,11 +72,6 @@ struct World {
     for (auto& ev : ph::Audio::recorded())
       if (ev.play && ev.source == full) ++n;
     return n;
-  }
-  bool logged(std::string_view line) {
-    for (auto& l : f.engine->log_lines())
-      if (l == line) return true;
-    return false;
   }
 };
 

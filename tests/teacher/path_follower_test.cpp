@@ -70,8 +70,8 @@ TEST(PathFollowerOpening, WalksPicksHoldsThePaperAndWalksOnAtItsTimes) {
   auto& pf = w.get<pathFollower>("t");
   // The frame that ran Start is the reference: the routine began inside it.
   double t0 = w.now();
-  EXPECT_TRUE(w.logged("Start"));
-  EXPECT_TRUE(w.logged("pick paper"));
+  EXPECT_TRUE(w.logged_line("Start"));
+  EXPECT_TRUE(w.logged_line("pick paper"));
   EXPECT_EQ(w.plays("t_yawn"), 1);
   EXPECT_FALSE(w.obj("t/paper_hand").active_self()) << "hidden at start";
   EXPECT_TRUE(w.obj("paper_ground").active_self()) << "shown at start";
@@ -102,7 +102,7 @@ TEST(PathFollowerOpening, PaperObjectsAreOptional) {
   json objs = with(common("t"), {player(v3(20, 0, 20)), point("wp0", v3(2, 0, 0))});
   objs.push_back(walker("t", "pathFollower", v3(0, 0, 0), {"wp0"}));
   World w(scene(objs));
-  w.run_seconds(12);
+  w.seconds(12);
   EXPECT_TRUE(w.get<pathFollower>("t").walking());
   EXPECT_FLOAT_EQ(w.get<pathFollower>("t").nav_agent()->speed, 0.5f);
 }
@@ -137,7 +137,7 @@ TEST(PathFollowerPatrol, OneWaypointIsReTargetedForEver) {
   json objs = with(common("t"), {player(v3(25, 0, 25)), point("wp0", v3(3, 0, 0))});
   objs.push_back(walker("t", "l2_charWalk", v3(0, 0, 0), {"wp0"}));
   World w(scene(objs));
-  w.run_seconds(6);
+  w.seconds(6);
   EXPECT_EQ(w.get<l2_charWalk>("t").current_point(), 0);
   EXPECT_LT(dist(w.obj("t"), w.obj("wp0")), 0.5f);
 }
@@ -147,7 +147,7 @@ TEST(PathFollowerPatrol, EmptyPathDoesNothing) {
   objs.push_back(walker("t", "l2_charWalk", v3(0, 0, 0), {}));
   World w(scene(objs));
   ph::Vec3 p = w.obj("t").transform().position();
-  w.run_seconds(2);
+  w.seconds(2);
   EXPECT_LT(glm::length(w.obj("t").transform().position() - p), 0.01f);
 }
 
@@ -182,7 +182,7 @@ TEST(PathFollowerChase, ASightingBeforeWalkingWaitsForTheWalkThenChasesAtOnce) {
   World w(scene(objs));
   auto& pf = w.get<pathFollower>("t");
   pathFollower::is_player_detected = true;
-  w.run_seconds(1);
+  w.seconds(1);
   EXPECT_EQ(pf.last_step(), ph_teacher::WalkStep::Idle);
   EXPECT_EQ(w.plays("t_alarm"), 0);
   double chase = w.run_until([&] { return pf.last_step() == ph_teacher::WalkStep::Chase; }, 3);
@@ -269,7 +269,7 @@ TEST(PathFollowerChase, ACatchHidesPlayerTeacherAndInterfaceAndShowsTheCaughtSeq
   EXPECT_FALSE(w.playing("t_alarm"));
   EXPECT_EQ(w.plays("t_kill"), 1);
   EXPECT_TRUE(pathFollower::is_player_detected) << "a catch leaves the flag up";
-  w.run_seconds(3);
+  w.seconds(3);
   EXPECT_EQ(w.e().scene_name(), "room") << "pathFollower does not end the level itself";
 }
 
@@ -286,7 +286,7 @@ TEST(L2CharWalk, ACatchLoadsTheResultTwoSecondsAfterTheFirstCaughtFrame) {
   double loaded = w.run_until([&] { return w.e().scene_name() == "level_end"; }, 4);
   ASSERT_GE(loaded, 0);
   EXPECT_NEAR(loaded - caught, 2.0 + kFrame, kFrame + 1e-6);  // the switch is at the next frame start
-  EXPECT_TRUE(w.logged("level failed activate"));
+  EXPECT_TRUE(w.logged_line("level failed activate"));
   EXPECT_FALSE(level_handeling::is_complete);
 }
 

@@ -95,7 +95,7 @@ TEST(RouteScripts, Level2OpeningCarriesTheBowlAndStopsFiveSecondsAfterCountFour)
   EXPECT_NEAR(changex - t3, 3.0, kFrame + 1e-6);
 
   double t4 = until_count(w, s, 4);
-  EXPECT_TRUE(w.logged("point 4"));
+  EXPECT_TRUE(w.logged_line("point 4"));
   EXPECT_EQ(s.current_point(), 4) << "counts 3 and 4 each fire once, on their own frames";
   double stop = w.run_until([&] { return s.stopped(); }, 6);
   EXPECT_NEAR(stop - t4, 5.0, kFrame + 1e-6);
@@ -114,7 +114,7 @@ TEST(RouteScripts, ARouteDoesNotWrapAround) {
   World w(route_scene("l2_pathFollowerStrt", 4, json::object()));
   auto& s = show_script<l2_pathFollowerStrt>(w);
   until_count(w, s, 4);
-  w.run_seconds(2);
+  w.seconds(2);
   EXPECT_EQ(s.current_point(), 4);
   EXPECT_FALSE(s.stopped());
   EXPECT_EQ(s.nav_agent()->destination(), w.obj("wp3").transform().position());
@@ -174,7 +174,7 @@ TEST(RouteScripts, Level5OpeningTakesThePizzaAtTwoAndSetsItDownAtThree) {
   EXPECT_TRUE(w.obj("pizza_on_table").active_self());
   EXPECT_FALSE(w.obj("pizza_in_hand").active_self());
   EXPECT_EQ(w.plays("pick"), 2);
-  EXPECT_TRUE(w.logged("point 4"));
+  EXPECT_TRUE(w.logged_line("point 4"));
 }
 
 // The simpler scripts: where each stops, and what it shows and hides there.
@@ -230,7 +230,7 @@ TEST(RouteScripts, WhereEachScriptStopsAndWhatItStages) {
       EXPECT_TRUE(w.param("cut/walker", c.pick)) << c.pick;
     }
     EXPECT_EQ(cam_offset(w), c.offset);
-    w.run_seconds(3);
+    w.seconds(3);
     EXPECT_EQ(s->current_point(), c.stop_at) << "stopped for good";
   }
 }
@@ -265,14 +265,14 @@ TEST(RouteScripts, Level2FinalSitsDownDrinksAndWinsSevenAndAHalfSecondsAfterTheL
   EXPECT_FALSE(w.obj("Teacher").active_self());
   EXPECT_FLOAT_EQ(s.reachDistance, 0.2f) << "the start overrides the scene's reach";
   until_count(w, s, 1);
-  EXPECT_TRUE(w.logged("Incrementing path : 1"));
+  EXPECT_TRUE(w.logged_line("Incrementing path : 1"));
   until_count(w, s, 2);
-  EXPECT_TRUE(w.logged("Incrementing path : 2"));
+  EXPECT_TRUE(w.logged_line("Incrementing path : 2"));
   EXPECT_EQ(cam_offset(w), ph::Vec3(-2, 5, 0));
   double last = until_count(w, s, 3);
   ASSERT_GE(last, 0);
-  EXPECT_TRUE(w.logged("current point = path lenght"));
-  EXPECT_TRUE(w.logged("sitting on chair"));
+  EXPECT_TRUE(w.logged_line("current point = path lenght"));
+  EXPECT_TRUE(w.logged_line("sitting on chair"));
   EXPECT_TRUE(s.stopped());
   EXPECT_FALSE(s.nav_agent()->enabled()) << "she leaves the navigation crowd to sit";
   EXPECT_TRUE(w.param("cut/walker", "is_sit_on_chair"));
@@ -311,12 +311,12 @@ TEST(RouteScripts, Level5FinalSitsDownWithThePizzaButLeavesTheWinToThePlayersTim
   EXPECT_EQ(cam_offset(w), ph::Vec3(0, 2, -2));
   double last = until_count(w, s, 3);
   ph::Vec3 seat = w.obj("cut/walker").transform().position();
-  EXPECT_FALSE(w.logged("sitting on chair"));
-  w.run_seconds(1.0);
+  EXPECT_FALSE(w.logged_line("sitting on chair"));
+  w.seconds(1.0);
   EXPECT_TRUE(w.obj("pizza_in_hand").active_self());
   EXPECT_NEAR(yaw_of(w, "cut/walker"), 180.f, 0.01f);
   EXPECT_LT(glm::length(w.obj("cut/walker").transform().position() - seat), 1e-4f) << "no move onto a chair";
-  w.run_seconds(9);
+  w.seconds(9);
   EXPECT_TRUE(w.playing("vomiting"));
   EXPECT_EQ(w.e().scene_name(), "room");
   EXPECT_FALSE(level_handeling::is_complete);

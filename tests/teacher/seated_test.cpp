@@ -40,7 +40,7 @@ double show_seat(World& w) {
 TEST(SeatedScripts, Level1FindsTheTrapCriesAndWinsEightSecondsAfterItStarts) {
   World w(seated({{"type", "l1_charSit"}, {"trapinHand", "trap"}, {"cry_sound", "cry"}}, {"trap"},
                  json::array({sound("cry")})));
-  w.run_seconds(1);
+  w.seconds(1);
   EXPECT_EQ(w.e().scene_name(), "room") << "nothing before the sequence is shown";
   double t0 = show_seat(w);
   double trap = w.run_until([&] { return w.obj("trap").active_self(); }, 3);
@@ -81,7 +81,7 @@ TEST(SeatedScripts, Level10TakesTheBookThenTheSpider) {
 TEST(SeatedScripts, Level7SitsAndDoesNothingElse) {
   World w(seated({{"type", "M3l1CharSit"}}, {}));
   show_seat(w);
-  w.run_seconds(10);
+  w.seconds(10);
   EXPECT_EQ(w.e().scene_name(), "room");
 }
 
@@ -126,7 +126,7 @@ void bump(World& w) {
 TEST(PathFollower2, SlidesStraightAtHalfAMetreASecondWithoutTurning) {
   World w(walker2_room());
   ph::GameObject& w1 = w.obj("w1");
-  w.run_seconds(2);
+  w.seconds(2);
   ph::Vec3 p = w1.transform().position();
   EXPECT_NEAR(p.x, 1.0f, 0.02f);
   EXPECT_NEAR(p.z, 0.0f, 1e-5f);
@@ -135,7 +135,7 @@ TEST(PathFollower2, SlidesStraightAtHalfAMetreASecondWithoutTurning) {
   EXPECT_LT(glm::length(w1.transform().position() - w.obj("b").transform().position()), 0.5f);
   w.run_until([&] { return w.get<pathFollower2>("w1").current_point() == 0; }, 10);
   EXPECT_TRUE(w.obj("w1/walk").active_self()) << "no swap without is_last_cut_scene";
-  w.run_seconds(1);
+  w.seconds(1);
   EXPECT_LT(glm::length(w1.transform().position() - w.obj("a").transform().position()),
             glm::length(w.obj("c").transform().position() - w.obj("a").transform().position()))
       << "after the last waypoint she heads back to the first";
@@ -143,34 +143,34 @@ TEST(PathFollower2, SlidesStraightAtHalfAMetreASecondWithoutTurning) {
 
 TEST(PathFollower2, ABumpPausesEveryWalkerForFifteenSeconds) {
   World w(walker2_room());
-  w.run_seconds(1);
+  w.seconds(1);
   bump(w);
   ASSERT_FLOAT_EQ(pathFollower2::speed, 0.f) << "the player's contact pauses";
   double bumped = w.now();
   EXPECT_TRUE(w.param("w1", "is_death"));
   ph::Vec3 p1 = w.obj("w1").transform().position(), p2 = w.obj("w2").transform().position();
-  w.run_seconds(5);
+  w.seconds(5);
   EXPECT_EQ(w.obj("w2").transform().position(), p2) << "the other walker waits too";
   EXPECT_EQ(w.obj("w1").transform().position(), p1);
   double resumed = w.run_until([&] { return pathFollower2::speed > 0; }, 12);
   EXPECT_NEAR(resumed - bumped, 15.0, 3 * kFrame);
   EXPECT_FALSE(w.param("w1", "is_death"));
-  w.run_seconds(1);
+  w.seconds(1);
   EXPECT_NE(w.obj("w2").transform().position(), p2);
 }
 
 TEST(PathFollower2, TwoBumpsResumeFifteenSecondsAfterTheFirst) {
   World w(walker2_room());
-  w.run_seconds(1);
+  w.seconds(1);
   bump(w);
   double first = w.now();
-  w.run_seconds(5);
+  w.seconds(5);
   bump(w);
   EXPECT_FLOAT_EQ(pathFollower2::speed, 0.f);
   double resumed = w.run_until([&] { return pathFollower2::speed > 0; }, 15);
   EXPECT_NEAR(resumed - first, 15.0, 3 * kFrame);
   // The second bump's call still comes; it only sets walking again.
-  w.run_seconds(6);
+  w.seconds(6);
   EXPECT_FLOAT_EQ(pathFollower2::speed, 0.5f);
 }
 

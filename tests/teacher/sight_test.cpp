@@ -46,14 +46,14 @@ TEST(MadamRaycast, SeesOnlyAlongHerLineUpToDistanceAndNotThroughWalls) {
     EXPECT_EQ(w.get<madam_raycast>("eye").sees_player(), c.seen);
     EXPECT_EQ(pathFollower::is_player_detected, c.seen);
     EXPECT_EQ(l2_charWalk::is_player_detected, c.seen);
-    EXPECT_EQ(w.logged("Player Detected"), c.seen);
+    EXPECT_EQ(w.logged_line("Player Detected"), c.seen);
   }
 }
 
 TEST(MadamRaycast, ASightingLogsWhoSawAndHowFar) {
   World w(sight_room(10, v3(5, 0, 0), false));
   w.e().frame();
-  EXPECT_TRUE(w.logged("Name :eye"));
+  EXPECT_TRUE(w.logged_line("Name :eye"));
   bool dist = false;
   for (auto& l : w.e().log_lines())
     if (l.rfind("Dist :4.71", 0) == 0) dist = true;
