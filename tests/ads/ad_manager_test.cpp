@@ -30,10 +30,10 @@ struct Started {
   void start(double settle_seconds = 1.5) {
     f.engine->load_scene(0);
     f.engine->frame();
-    run_seconds(*f.engine, settle_seconds);  // SDKs started, first loads done
+    f.seconds(settle_seconds);  // SDKs started, first loads done
   }
-  ph::GameObject& canvas() { return f.object("AdManager/adLoadingCanvas"); }
-  ph::GameObject& close() { return f.object("AdManager/adLoadingCanvas/closeButton"); }
+  ph::GameObject& canvas() { return f.obj("AdManager/adLoadingCanvas"); }
+  ph::GameObject& close() { return f.obj("AdManager/adLoadingCanvas/closeButton"); }
 };
 
 // The rewarded routine's waiting time, as the frames add it up: the first check adds one frame's
@@ -72,13 +72,13 @@ TEST(AdManager, MissingHandlerLogsAndInitialisesNothing) {
   o.with_unity = false;
   Started s(o);
   s.start();
-  EXPECT_EQ(count_log(*s.f.engine, "one of the three ad handlers"), 1);
+  EXPECT_EQ(s.f.logged_count("one of the three ad handlers"), 1);
   EXPECT_FALSE(manager().admobHandler->IsInitialized());
   EXPECT_FALSE(ph::ads::chartboost::isInitialized());
   manager().ShowBanner();  // every operation stays safe
   manager().ExecuteSequence_Interstitial(0);
   manager().ExecuteSequence_Rewarded(0);
-  run_seconds(*s.f.engine, 9);
+  s.f.seconds(9);
   EXPECT_TRUE(sim().shown().empty());
 }
 
@@ -148,7 +148,7 @@ TEST(RewardedRoutine, EmptySequenceOnlyWaitsAndTellsNotAvailable) {
   EXPECT_EQ(not_available, 0);
   s.f.engine->frame();
   EXPECT_EQ(not_available, 1);
-  run_seconds(*s.f.engine, 6);
+  s.f.seconds(6);
   EXPECT_EQ(not_available, 1);
   EXPECT_TRUE(sim().shown().empty());
   AdManager::OnRewardedAdNotAvailable = nullptr;
@@ -160,7 +160,7 @@ TEST(RewardedRoutine, SequenceNumberOutsideTheListEndsAfterTheWaitWithoutNotice)
   int not_available = 0;
   AdManager::OnRewardedAdNotAvailable = [&] { ++not_available; };
   manager().ExecuteSequence_Rewarded(3);
-  run_seconds(*s.f.engine, 1);
+  s.f.seconds(1);
   EXPECT_FALSE(s.canvas().active_self());
   EXPECT_EQ(not_available, 0);
   EXPECT_TRUE(sim().shown().empty());
@@ -207,7 +207,7 @@ TEST(InterstitialRoutine, FirstNetworkThatShowsEndsTheSequence) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].network, Network::Chartboost);
   EXPECT_EQ(shown[0].kind, ScreenKind::Interstitial);
-  run_seconds(*s.f.engine, 6);  // closed again; a fresh one is cached
+  s.f.seconds(6);  // closed again; a fresh one is cached
   EXPECT_FALSE(sim().on_screen(std::nullopt, ScreenKind::Interstitial));
   EXPECT_TRUE(ph::ads::chartboost::HasInterstitial(Corvane::ChartboostManager::kLocation));
 }
@@ -273,7 +273,7 @@ TEST(AdManager, AmazonBuildUsesChartboostOnlyYetWalksTheRewardedList) {
   // The interstitial goes straight to Chartboost, without the list or a frame's wait.
   m.ExecuteSequence_Interstitial(0);
   EXPECT_TRUE(sim().on_screen(Network::Chartboost, ScreenKind::Interstitial));
-  run_seconds(*s.f.engine, 6);
+  s.f.seconds(6);
   // Rewarded: the wait looks at Chartboost; ADMOB and UNITY refuse, one frame each.
   m.ExecuteSequence_Rewarded(0);
   EXPECT_FALSE(s.canvas().active_self());
@@ -289,7 +289,7 @@ TEST(AdManager, DestroyingTheManagerReleasesTheAdmobAds) {
   manager().ShowBanner();
   s.f.engine->frame();
   EXPECT_TRUE(sim().on_screen(Network::Admob, ScreenKind::Banner));
-  ph::Destroy(&s.f.object("AdManager"));
+  ph::Destroy(&s.f.obj("AdManager"));
   s.f.engine->frame();
   EXPECT_TRUE(sim().shown().empty());
   EXPECT_EQ(AdManager::Instance(), nullptr);

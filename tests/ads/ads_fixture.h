@@ -70,13 +70,4 @@ inline std::string start_scene(const ManagerOptions& o = {}, const std::string& 
 inline ph::ads::Simulator& sim() { return ph::ads::Simulator::get(); }
 inline Corvane::AdManager& manager() { return *Corvane::AdManager::Instance(); }
 
-// Seconds of headless frames.
-inline void run_seconds(ph::Engine& e, double s) { e.run_frames(static_cast<uint64_t>(s * 60.0 + 0.5)); }
-
-inline int count_log(const ph::Engine& e, const std::string& text) {
-  int n = 0;
-  for (auto& l : e.log_lines()) n += l.find(text) != std::string::npos;
-  return n;
-}
-
 }  // namespace ads_test

@@ -15,9 +15,9 @@ struct AppOpen : ::testing::Test {
   void start() {
     f.engine->load_scene(0);
     f.engine->frame();
-    run_seconds(*f.engine, 1.5);
+    f.seconds(1.5);
   }
-  AdmobAppOpenAd& tier(const char* name) { return f.component<AdmobAppOpenAd>(std::string("AdManager/AdmobHandler/") + name); }
+  AdmobAppOpenAd& tier(const char* name) { return f.get<AdmobAppOpenAd>(std::string("AdManager/AdmobHandler/") + name); }
   void foreground() {
     sim().set_app_state(AppState::Background);
     sim().set_app_state(AppState::Foreground);
@@ -37,14 +37,14 @@ TEST(AppOpenAge, ShownOnReturnToForegroundUntilFourHoursAfterItsLoad) {
     ph::test::SceneFixture g{{{"start", start_scene()}}, true};
     g.engine->load_scene(0);
     g.engine->frame();
-    run_seconds(*g.engine, 1.5);
-    auto& high = g.component<AdmobAppOpenAd>("AdManager/AdmobHandler/AppOpen_HighECPM");
+    g.seconds(1.5);
+    auto& high = g.get<AdmobAppOpenAd>("AdManager/AdmobHandler/AppOpen_HighECPM");
     ASSERT_TRUE(high.IsLoaded());
     g.engine->set_utc(high.loadTime + age);
     EXPECT_EQ(high.IsAdAvailable(), shown);
     sim().set_app_state(AppState::Foreground);
     g.engine->run_frames(3);
-    EXPECT_EQ(count_log(*g.engine, "ADMOB App state is: Foreground"), 1);
+    EXPECT_EQ(g.logged_count("ADMOB App state is: Foreground"), 1);
     EXPECT_EQ(sim().on_screen(Network::Admob, ScreenKind::AppOpen), shown);
   }
 }
@@ -54,7 +54,7 @@ TEST_F(AppOpen, TiersGetTheirIdsAndNamesAndTheEventsRunTheirCourse) {
   AdmobAppOpenAd& high = tier("AppOpen_HighECPM");
   EXPECT_EQ(high.appopenAdID, "appOpenAndroid-high");
   EXPECT_EQ(tier("AppOpen_AllECPM").appopenAdName, "AppOpen_AllECPM");
-  EXPECT_EQ(count_log(*f.engine, "ADMOB AppOpen_HighECPM loaded"), 1);
+  EXPECT_EQ(f.logged_count("ADMOB AppOpen_HighECPM loaded"), 1);
   EXPECT_FALSE(tier("AppOpen_MedECPM").appOpenAd) << "a lower tier loads only when the one above fails";
   foreground();
   EXPECT_TRUE(sim().on_screen(Network::Admob, ScreenKind::AppOpen));
@@ -62,13 +62,13 @@ TEST_F(AppOpen, TiersGetTheirIdsAndNamesAndTheEventsRunTheirCourse) {
   EXPECT_FALSE(high.IsLoaded()) << "paid";
   for (const char* line : {"ADMOB AppOpen_HighECPM OnAdDidPresentFullScreenContent", "ADMOB AppOpen_HighECPM OnAdDidRecordImpression",
                            "ADMOB AppOpen_HighECPM OnPaidEvent"})
-    EXPECT_EQ(count_log(*f.engine, line), 1) << line;
-  run_seconds(*f.engine, 6);  // dismissed: a new ad is asked for, from the high tier
+    EXPECT_EQ(f.logged_count(line), 1) << line;
+  f.seconds(6);  // dismissed: a new ad is asked for, from the high tier
   EXPECT_FALSE(sim().on_screen(Network::Admob, ScreenKind::AppOpen));
-  EXPECT_EQ(count_log(*f.engine, "ADMOB AppOpen_HighECPM OnAdDidDismissFullScreenContent"), 1);
+  EXPECT_EQ(f.logged_count("ADMOB AppOpen_HighECPM OnAdDidDismissFullScreenContent"), 1);
   EXPECT_FALSE(high.isShowingAd);
   EXPECT_TRUE(high.IsLoaded());
-  EXPECT_GE(count_log(*f.engine, "ADMOB AppOpen_HighECPM loaded"), 2);
+  EXPECT_GE(f.logged_count("ADMOB AppOpen_HighECPM loaded"), 2);
 }
 
 TEST_F(AppOpen, FailedReloadSkipsTheTierEvenWhileItsEarlierAdIsYoung) {
@@ -77,32 +77,32 @@ TEST_F(AppOpen, FailedReloadSkipsTheTierEvenWhileItsEarlierAdIsYoung) {
   ASSERT_TRUE(high.IsLoaded());
   fail_units({"high"});
   manager().admobHandler->RequestNewAppOpenAd();
-  run_seconds(*f.engine, 1.5);
-  EXPECT_EQ(count_log(*f.engine, "Failed to load the ad. (reason: No fill)"), 1);
+  f.seconds(1.5);
+  EXPECT_EQ(f.logged_count("Failed to load the ad. (reason: No fill)"), 1);
   EXPECT_FALSE(high.IsLoaded());
   EXPECT_TRUE(high.IsAdAvailable()) << "the earlier ad stays held";
   EXPECT_TRUE(tier("AppOpen_MedECPM").IsLoaded());
   manager().admobHandler->ShowAppOpenAd();  // as the menu loading screen asks
   f.engine->run_frames(2);
-  EXPECT_EQ(count_log(*f.engine, "ADMOB AppOpen_MedECPM OnAdDidPresentFullScreenContent"), 1);
-  EXPECT_EQ(count_log(*f.engine, "ADMOB AppOpen_HighECPM OnAdDidPresentFullScreenContent"), 0);
+  EXPECT_EQ(f.logged_count("ADMOB AppOpen_MedECPM OnAdDidPresentFullScreenContent"), 1);
+  EXPECT_EQ(f.logged_count("ADMOB AppOpen_HighECPM OnAdDidPresentFullScreenContent"), 0);
 }
 
 TEST_F(AppOpen, ForegroundWithNothingLoadedShowsNothingAndLoadsFromTheHighTier) {
   fail_units({"high", "med", "all"});
   start();
-  run_seconds(*f.engine, 1);  // the three tiers one after the other
-  EXPECT_EQ(count_log(*f.engine, "Failed to load the ad."), 3);
+  f.seconds(1);  // the three tiers one after the other
+  EXPECT_EQ(f.logged_count("Failed to load the ad."), 3);
   fail_units({"high"}, 1);
   foreground();
   EXPECT_FALSE(sim().on_screen(Network::Admob, ScreenKind::AppOpen));
-  run_seconds(*f.engine, 1);
+  f.seconds(1);
   EXPECT_TRUE(tier("AppOpen_HighECPM").IsLoaded());
-  EXPECT_EQ(count_log(*f.engine, "Failed to load the ad."), 3);
+  EXPECT_EQ(f.logged_count("Failed to load the ad."), 3);
   // Background alone shows nothing.
   sim().set_app_state(AppState::Background);
   f.engine->run_frames(3);
-  EXPECT_EQ(count_log(*f.engine, "ADMOB App state is: Background"), 2);
+  EXPECT_EQ(f.logged_count("ADMOB App state is: Background"), 2);
   EXPECT_FALSE(sim().on_screen(Network::Admob, ScreenKind::AppOpen));
 }
 

@@ -15,10 +15,10 @@ struct Banners : ::testing::Test {
   void start(double settle = 1.5) {
     f.engine->load_scene(0);
     f.engine->frame();
-    run_seconds(*f.engine, settle);
+    f.seconds(settle);
   }
-  AdmobBanner& banner(const char* name) { return f.component<AdmobBanner>(std::string("AdManager/AdmobHandler/") + name); }
-  AdmobBanner& loose() { return f.component<AdmobBanner>("loose"); }
+  AdmobBanner& banner(const char* name) { return f.get<AdmobBanner>(std::string("AdManager/AdmobHandler/") + name); }
+  AdmobBanner& loose() { return f.get<AdmobBanner>("loose"); }
 };
 
 }  // namespace
@@ -95,18 +95,18 @@ TEST_F(Banners, ShowBeforeTheLoadFinishedShowsOnceLoaded) {
   b.HideBanner();  // no view yet: nothing happens, nothing is logged
   b.ShowBanner();
   EXPECT_FALSE(b.isBannerShowing);
-  EXPECT_EQ(count_log(*f.engine, "ADMOB Loose called"), 0);
+  EXPECT_EQ(f.logged_count("ADMOB Loose called"), 0);
   b.RequestNewBanner();
   b.ShowBanner();
   EXPECT_TRUE(b.isBannerShowing);
-  EXPECT_EQ(count_log(*f.engine, "ADMOB Loose called for showing!"), 1);
+  EXPECT_EQ(f.logged_count("ADMOB Loose called for showing!"), 1);
   EXPECT_FALSE(sim().on_screen(Network::Admob, ScreenKind::Banner));
-  run_seconds(*f.engine, 1);
+  f.seconds(1);
   EXPECT_TRUE(b.isBannerLoaded);
-  EXPECT_EQ(count_log(*f.engine, "ADMOB Loose Loaded"), 1);
+  EXPECT_EQ(f.logged_count("ADMOB Loose Loaded"), 1);
   EXPECT_TRUE(sim().on_screen(Network::Admob, ScreenKind::Banner));
   b.HideBanner();
-  EXPECT_EQ(count_log(*f.engine, "ADMOB Loose called for hiding!"), 1);
+  EXPECT_EQ(f.logged_count("ADMOB Loose called for hiding!"), 1);
   EXPECT_FALSE(sim().on_screen(Network::Admob, ScreenKind::Banner));
   b.DestroyBannerAdObject();
   EXPECT_FALSE(b.bannerView);
@@ -124,13 +124,13 @@ TEST_F(Banners, ClosedBySdkClearsBothFlagsSoTheHandlerSeesNoBanner) {
   EXPECT_FALSE(high.isBannerLoaded);
   EXPECT_FALSE(high.isBannerShowing);
   EXPECT_FALSE(manager().admobHandler->IsBannerLoaded());
-  EXPECT_EQ(count_log(*f.engine, "ADMOB Banner_HighECPM Closed"), 1);
+  EXPECT_EQ(f.logged_count("ADMOB Banner_HighECPM Closed"), 1);
 }
 
 TEST_F(Banners, FailedTierAsksTheNextAndTheBestLoadedTierShows) {
   sim().set_unit("bannerSimpleAndroid-high", {.fill = 0.0, .latency = std::nullopt});
   start(3);
-  EXPECT_EQ(count_log(*f.engine, "ADMOB Banner_HighECPM failed to load: No fill"), 1);
+  EXPECT_EQ(f.logged_count("ADMOB Banner_HighECPM failed to load: No fill"), 1);
   EXPECT_TRUE(banner("Banner_MedECPM").isBannerLoaded);
   EXPECT_FALSE(banner("Banner_AllECPM").bannerView) << "the all tier is asked only when medium fails";
   manager().ShowBanner();
@@ -144,7 +144,7 @@ TEST_F(Banners, FailedTierAsksTheNextAndTheBestLoadedTierShows) {
 TEST_F(Banners, NoAdmobBannerShowsUnitysUntilAnAdmobBannerLoads) {
   for (const char* t : {"high", "med", "all"}) sim().set_unit(std::string("bannerSimpleAndroid-") + t, {.fill = 0.0, .latency = {}});
   start(4);
-  EXPECT_EQ(count_log(*f.engine, "ADMOB Banner_AllECPM failed to load"), 1);
+  EXPECT_EQ(f.logged_count("ADMOB Banner_AllECPM failed to load"), 1);
   EXPECT_TRUE(manager().unityAdsHandler->IsBannerLoaded()) << "the last failed tier asks UNITY for its banner";
   manager().ShowBannerSimpleAdmob(true);
   EXPECT_TRUE(sim().on_screen(Network::Unity, ScreenKind::Banner));
@@ -152,7 +152,7 @@ TEST_F(Banners, NoAdmobBannerShowsUnitysUntilAnAdmobBannerLoads) {
   // An AdMob banner that loads takes over: UNITY's is hidden, AdMob's shown as asked.
   sim().set_unit("bannerSimpleAndroid-high", {.fill = 1.0, .latency = {}});
   banner("Banner_HighECPM").RequestNewBanner();
-  run_seconds(*f.engine, 1);
+  f.seconds(1);
   EXPECT_TRUE(sim().on_screen(Network::Admob, ScreenKind::Banner));
   EXPECT_FALSE(sim().on_screen(Network::Unity, ScreenKind::Banner));
   // Hiding the simple banners hides UNITY's too.
@@ -167,22 +167,22 @@ TEST_F(Banners, AShowStartsAFreshRequestAtMostOncePer150Seconds) {
   sim().profile(Network::Unity).fill = 0;
   start(4);
   const char* first_tier_failed = "ADMOB Banner_HighECPM failed to load";
-  EXPECT_EQ(count_log(*f.engine, first_tier_failed), 1);  // the start-up request
+  EXPECT_EQ(f.logged_count(first_tier_failed), 1);  // the start-up request
   manager().ShowBanner();
-  run_seconds(*f.engine, 140);
+  f.seconds(140);
   manager().ShowBanner();
-  run_seconds(*f.engine, 2);
-  EXPECT_EQ(count_log(*f.engine, first_tier_failed), 1) << "a show within 150 s of the last request";
-  run_seconds(*f.engine, 5);
+  f.seconds(2);
+  EXPECT_EQ(f.logged_count(first_tier_failed), 1) << "a show within 150 s of the last request";
+  f.seconds(5);
   manager().ShowBanner();
   manager().ShowBanner();
-  run_seconds(*f.engine, 2);
-  EXPECT_EQ(count_log(*f.engine, first_tier_failed), 2);
+  f.seconds(2);
+  EXPECT_EQ(f.logged_count(first_tier_failed), 2);
   // The fresh request that fills is shown, since the banner is still asked for.
-  run_seconds(*f.engine, 150);
+  f.seconds(150);
   sim().set_unit("bannerSimpleAndroid-high", {.fill = 1.0, .latency = {}});
   manager().ShowBanner();
-  run_seconds(*f.engine, 1);
+  f.seconds(1);
   EXPECT_TRUE(banner("Banner_HighECPM").isBannerShowing);
   EXPECT_TRUE(sim().on_screen(Network::Admob, ScreenKind::Banner));
 }

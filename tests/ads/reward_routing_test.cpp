@@ -58,13 +58,13 @@ struct Routed : ::testing::Test {
   void SetUp() override {
     f.engine->load_scene(0);
     f.engine->frame();
-    run_seconds(*f.engine, 1.5);
+    f.seconds(1.5);
     f.engine->load_scene("screens");
     f.engine->run_frames(2);
   }
   // The screen's video button.
   void press(const char* object) {
-    ph::Component& c = *f.object(object).components().front();
+    ph::Component& c = *f.obj(object).components().front();
     c.class_info().operation("ShowAd")->call(c, ph::Arg{});
   }
 };
@@ -103,7 +103,7 @@ TEST_F(Routed, EachNetworksWatchedVideoGrantsTheAskingScreenOnce) {
   const std::pair<ADNetWork, Network> networks[] = {
       {ADNetWork::ADMOB, Network::Admob}, {ADNetWork::UNITY, Network::Unity}, {ADNetWork::CHARTBOOST, Network::Chartboost}};
   manager().unityAdsHandler->LoadRewarded();  // the wait looks at AdMob only: have UNITY's ready too
-  run_seconds(*f.engine, 1);
+  f.seconds(1);
   for (auto [listed, net] : networks) {
     SCOPED_TRACE(Corvane::to_string(listed));
     manager().rewardedAdSequences = {{{listed}}};
@@ -113,10 +113,10 @@ TEST_F(Routed, EachNetworksWatchedVideoGrantsTheAskingScreenOnce) {
     f.engine->run_frames(3);
     EXPECT_TRUE(sim().on_screen(net, ScreenKind::Rewarded));
     EXPECT_EQ(fake_level_end::granted, before) << "granted before the video ended";
-    run_seconds(*f.engine, 6);  // the video (5 s), the report, 0.1 s
+    f.seconds(6);  // the video (5 s), the report, 0.1 s
     EXPECT_FALSE(sim().on_screen(std::nullopt, ScreenKind::Rewarded));
     EXPECT_EQ(fake_level_end::granted, before + 1);
-    run_seconds(*f.engine, 3);  // the handler reloads; nothing more is granted
+    f.seconds(3);  // the handler reloads; nothing more is granted
     EXPECT_EQ(fake_level_end::granted, before + 1);
   }
 }
@@ -124,7 +124,7 @@ TEST_F(Routed, EachNetworksWatchedVideoGrantsTheAskingScreenOnce) {
 TEST_F(Routed, ViewerWhoDoesNotFinishGetsNothing) {
   for (Network n : {Network::Admob, Network::Unity, Network::Chartboost}) sim().profile(n).finish = false;
   press("hint");
-  run_seconds(*f.engine, 10);
+  f.seconds(10);
   EXPECT_EQ(total_granted(), 0);
 }
 
@@ -134,7 +134,7 @@ TEST_F(Routed, TwoRequestsBeforeTheFirstRewardBothGoToTheLastAsker) {
   press("result");      // "dubleCoins", its video starts
   f.engine->run_frames(2);
   press("reward");  // "Cashe", before the first reward
-  run_seconds(*f.engine, 15);
+  f.seconds(15);
   EXPECT_EQ(fake_level_end::granted, 0);
   EXPECT_EQ(fake_RewardedVideo::granted, 2);
 }
@@ -146,7 +146,7 @@ TEST_F(Routed, RewardAfterTheScreensSceneWasLeftGrantsNothing) {
   f.engine->load_scene("elsewhere");
   f.engine->run_frames(2);
   EXPECT_FALSE(fake_level_hint::Instance);
-  run_seconds(*f.engine, 6);
+  f.seconds(6);
   EXPECT_FALSE(sim().on_screen(std::nullopt, ScreenKind::Rewarded));
   EXPECT_EQ(total_granted(), 0);
   // The next screen of that kind is granted again.
@@ -168,9 +168,9 @@ TEST_F(Routed, AnUnknownRewardTypeGrantsNothing) {
 }
 
 TEST_F(Routed, AnOlderScreenGoingLeavesTheNewerOneCurrent) {
-  auto* newer = f.object("hint").add<fake_level_end>();  // created later: the current one now
+  auto* newer = f.obj("hint").add<fake_level_end>();  // created later: the current one now
   EXPECT_EQ(fake_level_end::Instance.get(), newer);
-  ph::Destroy(&f.object("result"));
+  ph::Destroy(&f.obj("result"));
   f.engine->frame();
   EXPECT_EQ(fake_level_end::Instance.get(), newer);
   ph::PlayerPrefs::SetString("RewardType", "dubleCoins");

@@ -47,7 +47,7 @@ std::vector<std::string> session_log(uint64_t seed) {
     manager().ExecuteSequence_Interstitial(0);
     manager().ExecuteSequence_Rewarded(0);
     manager().ShowBanner();
-    run_seconds(*f.engine, 10);
+    f.seconds(10);
   }
   return f.engine->log_lines();
 }
@@ -102,10 +102,10 @@ TEST(Simulator, WorkerThreadCallbacksReachGameCodeOnlyOnTheFrameLoop) {
   EXPECT_FALSE(sim().worker_running());
   // Back on the engine's clock, the networks still answer.
   f.engine->run_frames(5);
-  int shown = count_log(*f.engine, "ADMOB Interstitial_HighECPM shown");
+  int shown = f.logged_count("ADMOB Interstitial_HighECPM shown");
   manager().ExecuteSequence_Interstitial(0);
   f.engine->run_frames(2);
-  EXPECT_EQ(count_log(*f.engine, "ADMOB Interstitial_HighECPM shown"), shown + 1);
+  EXPECT_EQ(f.logged_count("ADMOB Interstitial_HighECPM shown"), shown + 1);
 }
 
 TEST(Simulator, EngineGoingAwayWhileTheWorkerRunsIsSafe) {
@@ -131,7 +131,7 @@ TEST(AdSecrets, NoSettingsValueEverReachesTheLog) {
   ph::test::SceneFixture f({{"start", start_scene()}, {"other", R"({"objects": []})"}}, true);
   f.engine->load_scene(0);
   f.engine->frame();
-  run_seconds(*f.engine, 2);
+  f.seconds(2);
   manager().ShowBanner();
   manager().ShowBanner02();
   manager().ShowBannerRectAdmob(true);
@@ -140,11 +140,11 @@ TEST(AdSecrets, NoSettingsValueEverReachesTheLog) {
   manager().ExecuteSequence_Rewarded(0);
   ph::ads::unity::SetMetaData("gdpr", "consent", "true");
   sim().set_app_state(ph::ads::admob::AppState::Foreground);
-  run_seconds(*f.engine, 12);
+  f.seconds(12);
   f.engine->load_scene("other");
-  run_seconds(*f.engine, 1);
+  f.seconds(1);
   ASSERT_GT(f.engine->log_lines().size(), 20u);
-  EXPECT_EQ(count_log(*f.engine, "UNITY metadata gdpr.consent = true"), 1);
+  EXPECT_EQ(f.logged_count("UNITY metadata gdpr.consent = true"), 1);
   for (auto& line : f.engine->log_lines()) EXPECT_EQ(line.find("secret-"), std::string::npos) << line;
 }
 
@@ -154,8 +154,8 @@ TEST(AdSecrets, ChartboostWithoutSignatureSaysSoWithoutValues) {
   f.engine->frame();
   manager().settings.cbSignatureAndroid.clear();
   manager().chartboostManager->Initialize(manager().settings);
-  run_seconds(*f.engine, 1);
-  EXPECT_EQ(count_log(*f.engine, "CHARTBOOST could not start: check the app id and app signature"), 1);
+  f.seconds(1);
+  EXPECT_EQ(f.logged_count("CHARTBOOST could not start: check the app id and app signature"), 1);
   EXPECT_FALSE(ph::ads::chartboost::isInitialized());
   for (auto& line : f.engine->log_lines()) EXPECT_EQ(line.find("secret-"), std::string::npos) << line;
 }
@@ -246,7 +246,7 @@ TEST(AdSettingsAsset, SequencesGivenInTheSceneWinOverTheAssets) {
       "rewardedAdSequences": [{"adNetworks": ["CHARTBOOST"]}, {"adNetworks": []}]})");
   f.engine->load_scene(0);
   f.engine->frame();
-  auto& m = f.component<Corvane::AdManager>("AdManager");
+  auto& m = f.get<Corvane::AdManager>("AdManager");
   ASSERT_EQ(m.interstitialAdSequences.size(), 1u);
   EXPECT_EQ(m.interstitialAdSequences[0].adNetworks, std::vector<Corvane::ADNetWork>{Corvane::ADNetWork::UNITY});
   EXPECT_EQ(m.rewardedAdSequences.size(), 2u) << "a list the scene does not give comes from the asset";
@@ -261,10 +261,10 @@ TEST(AdSettingsAsset, TheSimulationProfileIsReadFromTheScenesAsset) {
   EXPECT_EQ(sim().profile(Network::Admob).fill, 1.0);
   f.engine->load_scene(0);
   f.engine->frame();
-  run_seconds(*f.engine, 2);
-  EXPECT_FALSE(f.component<Corvane::AdmobBanner>("AdManager/AdmobHandler/Banner_HighECPM").isBannerLoaded);
-  run_seconds(*f.engine, 3);
-  EXPECT_TRUE(f.component<Corvane::AdmobBanner>("AdManager/AdmobHandler/Banner_HighECPM").isBannerLoaded);
+  f.seconds(2);
+  EXPECT_FALSE(f.get<Corvane::AdmobBanner>("AdManager/AdmobHandler/Banner_HighECPM").isBannerLoaded);
+  f.seconds(3);
+  EXPECT_TRUE(f.get<Corvane::AdmobBanner>("AdManager/AdmobHandler/Banner_HighECPM").isBannerLoaded);
 }
 
 // --- drive verbs
