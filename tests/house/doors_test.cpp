@@ -28,7 +28,7 @@ bool ray_hits(const DoorCase& c, GameObject& door) {
 TEST_P(HouseDoor, ClosedBlocksTheDoorwayAndOpenLeavesItFree) {
   const DoorCase& c = GetParam();
   HouseFixture h;
-  GameObject& door = h.object(c.door);
+  GameObject& door = h.obj(c.door);
   EXPECT_TRUE(ray_hits(c, door)) << c.door << " closed should fill its doorway";
   ASSERT_TRUE(AutoDoor::open(door));
   h.engine().run_frames(90);
@@ -60,8 +60,8 @@ const Vec3 kBedroom{-7.f, 0.15f, -8.f};
 
 TEST(AutoDoor, OpensForAnAgentAndClosesBehindIt) {
   HouseFixture h(kWalker);
-  GameObject& door = h.object("house/ground/door4");
-  auto& walker = h.f.component<NavAgent>("walker");
+  GameObject& door = h.obj("house/ground/door4");
+  auto& walker = h.f.get<NavAgent>("walker");
   ASSERT_TRUE(walker.SetDestination(kBedroom));
   bool opened = false;
   for (int i = 0; i < 60 * 20 && glm::length(walker.transform().position() - kBedroom) > 0.3f; ++i) {
@@ -72,14 +72,14 @@ TEST(AutoDoor, OpensForAnAgentAndClosesBehindIt) {
   EXPECT_TRUE(opened) << "door4 never opened for the agent";
   h.engine().run_frames(120);
   EXPECT_FALSE(AutoDoor::is_open(door)) << "door4 stayed open after the agent had gone";
-  EXPECT_FALSE(h.f.component<AutoDoor>("house/ground/door4_zone").holding());
+  EXPECT_FALSE(h.f.get<AutoDoor>("house/ground/door4_zone").holding());
 }
 
 TEST(AutoDoor, LeavesADoorOpenThatWasOpenAlready) {
   HouseFixture h(kWalker);
-  GameObject& door = h.object("house/ground/door4");
+  GameObject& door = h.obj("house/ground/door4");
   AutoDoor::open(door);  // as the player's action button would
-  auto& walker = h.f.component<NavAgent>("walker");
+  auto& walker = h.f.get<NavAgent>("walker");
   ASSERT_TRUE(walker.SetDestination(kBedroom));
   h.engine().run_frames(60 * 12);
   EXPECT_TRUE(AutoDoor::is_open(door));
@@ -89,8 +89,8 @@ TEST(AutoDoor, DoorControlStyleBoolsStillWorkAfterItClosedTheDoor) {
   // The door controller sets "is_door_open"/"is_door_close" on its own; after the zone has
   // opened and closed a bools door for an agent the same bools still swing it.
   HouseFixture h(R"({"name": "walker", "position": [-2, 0.15, -3], "agent": {"speed": 2, "acceleration": 8}})");
-  GameObject& door = h.object("house/ground/door1");
-  auto& walker = h.f.component<NavAgent>("walker");
+  GameObject& door = h.obj("house/ground/door1");
+  auto& walker = h.f.get<NavAgent>("walker");
   ASSERT_TRUE(walker.SetDestination({-7.f, 0.15f, -2.f}));
   h.engine().run_frames(60 * 12);
   ASSERT_FALSE(AutoDoor::is_open(door));

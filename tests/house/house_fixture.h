@@ -2,23 +2,11 @@
 // navigation and whatever extra objects a test adds.
 #pragma once
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/test_engine.h"
 
 namespace ph::test {
-
-inline std::string read_text(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  if (!in) throw std::runtime_error("cannot read " + p.string());
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline std::filesystem::path source_scenes() { return std::filesystem::path(PH_SOURCE_SCENES); }
 
 // extra_objects: JSON array elements (without brackets) placed after the house.
 inline std::string house_scene(const std::string& extra_objects = "") {
@@ -27,17 +15,17 @@ inline std::string house_scene(const std::string& extra_objects = "") {
          extra_objects + "]}";
 }
 
-struct HouseFixture {
+struct HouseFixture : World {
   SceneFixture f;
   explicit HouseFixture(const std::string& extra_objects = "")
       : f({{"house_test", house_scene(extra_objects)},
            {"sample/house", read_text(source_scenes() / "sample" / "house.json")},
            {"templates/house", read_text(source_scenes() / "templates" / "house.json")}}) {
+    attach(*f.engine);
     f.engine->load_scene_now("house_test");
     f.engine->frame();
   }
   Engine& engine() { return *f.engine; }
-  GameObject& object(std::string_view path) { return f.object(path); }
 };
 
 }  // namespace ph::test

@@ -23,7 +23,7 @@ TEST(HouseNavigation, EveryRoomIsReachableFromTheLawn) {
                          "house/top/top_toilet",     "house/top/spare_room",   "house/top/utility_room",
                          "house/garden"};
   for (const char* room : rooms) {
-    Vec3 c = h.object(room).transform().position();
+    Vec3 c = h.obj(room).transform().position();
     // Somewhere on the room's own floor near its middle (furniture may stand on the very centre).
     auto p = mesh->nearest_point(c, {2.0f, 0.3f, 2.0f});
     ASSERT_TRUE(p) << room << ": no walkable floor near " << c.x << ", " << c.y << ", " << c.z;
@@ -37,7 +37,7 @@ TEST(HouseNavigation, BedTopsAreIslandsNobodyReaches) {
   const nav::NavMesh* mesh = h.engine().navmesh();
   ASSERT_NE(mesh, nullptr);
   // Why walking to an object looks for the floor beside it, not for the nearest mesh point.
-  Vec3 bed = h.object("house/first/bedroom/bed").transform().position() + Vec3(0.f, 0.65f, 0.f);
+  Vec3 bed = h.obj("house/first/bedroom/bed").transform().position() + Vec3(0.f, 0.65f, 0.f);
   auto top = mesh->nearest_point(bed, {0.3f, 0.1f, 0.3f});
   ASSERT_TRUE(top) << "no mesh on the bed";
   EXPECT_FALSE(mesh->has_path(kLawn, *top));
@@ -55,7 +55,7 @@ TEST_P(HouseAgent, ArrivesOnAnotherFloor) {
   std::string agent = R"({"name": "walker", "position": [)" + std::to_string(t.from.x) + ", " + std::to_string(t.from.y) +
                       ", " + std::to_string(t.from.z) + R"(], "agent": {"speed": 2.5, "acceleration": 8}})";
   HouseFixture h(agent);
-  auto& walker = h.f.component<NavAgent>("walker");
+  auto& walker = h.f.get<NavAgent>("walker");
   ASSERT_GE(walker.crowd_id, 0) << "the agent did not join the crowd";
   ASSERT_TRUE(walker.SetDestination(t.to));
   for (int i = 0; i < 60 * 90 && glm::length(walker.transform().position() - t.to) > 0.3f; ++i) h.engine().frame();

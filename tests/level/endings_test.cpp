@@ -169,9 +169,9 @@ TEST(Losing, TriggerZoneLosesFiveSecondsAfterThePlayerEnters) {
       {"name": "zone", "position": [0, 0, 10], "collider": {"trigger": true, "size": [2, 2, 2]},
        "components": [{"type": "failtrigger", "loosingPlayer": "fallen",
          "OnEnterLosePoint": [{"object": "hint", "component": "level_hint", "method": "showHintPanel"}]}]}]})"},
-                            {"level_end", read_file(std::string(PH_SOURCE_SCENES) + "/level_end.json")}},
+                            {"level_end", ph::test::read_text(ph::test::source_scenes() / "level_end.json")}},
                            true);
-  f.dir.write("scenes/templates/ui.json", read_file(std::string(PH_SOURCE_SCENES) + "/templates/ui.json"));
+  f.dir.write("scenes/templates/ui.json", ph::test::read_text(ph::test::source_scenes() / "templates" / "ui.json"));
   f.engine->load_scene("sample scene");
   f.engine->frame();
   level_handeling::is_complete = true;  // a stale win must not survive a loss

@@ -3,8 +3,6 @@
 // cut scenes; plus the real result scene and an empty main menu.
 #pragma once
 
-#include <fstream>
-#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "level/level_handeling.h"
@@ -203,22 +201,15 @@ inline std::string gameplay_scene(bool wired = true) {
   return scene.dump();
 }
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // The gameplay scene, the real result scene and a stand-in main menu, in build order.
 struct LevelFixture : ph::test::World {
   ph::test::SceneFixture f;
   explicit LevelFixture(bool wired = true)
       : f({{"sample scene", gameplay_scene(wired)},
-           {"level_end", read_file(std::string(PH_SOURCE_SCENES) + "/level_end.json")},
+           {"level_end", ph::test::read_text(ph::test::source_scenes() / "level_end.json")},
            {"main_menu", R"({"objects": [{"name": "menu_stub"}]})"}},
           /*with_prefs=*/true) {
-    f.dir.write("scenes/templates/ui.json", read_file(std::string(PH_SOURCE_SCENES) + "/templates/ui.json"));
+    f.dir.write("scenes/templates/ui.json", ph::test::read_text(ph::test::source_scenes() / "templates" / "ui.json"));
     ph::Time::set_timeScale(1.f);
     ph::Audio::set_master_volume(1.f);
     attach(*f.engine);

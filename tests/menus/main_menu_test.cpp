@@ -141,7 +141,7 @@ const char* kSmallMenu = R"({"objects": [
 ]})";
 
 std::string settings_with(const std::string& key, const std::string& value) {
-  nlohmann::json j = nlohmann::json::parse(std::ifstream(menus_test::game_scenes() / "settings.json"));
+  nlohmann::json j = nlohmann::json::parse(std::ifstream(ph::test::source_scenes() / "settings.json"));
   if (key.starts_with("cross_promotion.")) j["cross_promotion"][key.substr(16)] = value;
   else j[key] = value;
   return j.dump();

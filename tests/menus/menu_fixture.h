@@ -14,12 +14,11 @@
 
 namespace menus_test {
 
-inline std::filesystem::path game_scenes() { return std::filesystem::path(PH_TEST_DATA).parent_path().parent_path() / "scenes"; }
 
 // A copy of the game's scenes in `dir` whose gameplay scene is an empty stand-in.
 inline std::filesystem::path scenes_with_stub_gameplay(const ph::test::TempDir& dir) {
   auto to = dir.path() / "scenes";
-  std::filesystem::copy(game_scenes(), to, std::filesystem::copy_options::recursive);
+  std::filesystem::copy(ph::test::source_scenes(), to, std::filesystem::copy_options::recursive);
   dir.write("scenes/sample scene.json", R"({"objects": [{"name": "stand_in"}]})");
   return to;
 }
@@ -29,7 +28,7 @@ struct GameScenes : ph::test::World {
   std::unique_ptr<ph::Engine> engine;
   std::vector<std::string> links;  // outside links opened, in order
 
-  explicit GameScenes(std::filesystem::path scenes = game_scenes()) {
+  explicit GameScenes(std::filesystem::path scenes = ph::test::source_scenes()) {
     ph::EngineOptions o;
     o.scenes_dir = std::move(scenes);
     o.data_dir = dir.path() / "data";

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "engine/engine.h"
@@ -15,6 +17,17 @@
 #include "support/world.h"
 
 namespace ph::test {
+
+// The game's own scene folder in the source tree.
+inline std::filesystem::path source_scenes() { return std::filesystem::path(PH_SOURCE_SCENES); }
+
+inline std::string read_text(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  if (!in) throw std::runtime_error("cannot read " + p.string());
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
 
 // A fresh temporary folder, removed when the test ends.
 class TempDir {
