@@ -115,7 +115,7 @@ TEST_F(Lifecycle, FrameOrderOfOneFrame) {
   // An inactive object gets nothing until it is shown; then Awake and OnEnable inside the call.
   EXPECT_EQ(index_of("h:Awake@1"), SIZE_MAX);
   EXPECT_EQ(index_of("a:FixedUpdate@1"), SIZE_MAX);  // 1/60 s is less than one 0.02 s step
-  f.object("hidden").SetActive(true);
+  f.obj("hidden").SetActive(true);
   EXPECT_EQ(events.back(), "h:OnEnable@2");
   f.engine->frame();
   EXPECT_NE(index_of("h:Start@3"), SIZE_MAX);
@@ -125,7 +125,7 @@ TEST_F(Lifecycle, DelayedCallsRunByDueTimeThenSchedulingOrder) {
   test::SceneFixture f({{"one", R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "id": "a"}]}]})"}});
   f.engine->load_scene(0);
   f.engine->frame();
-  auto& r = f.component<Recorder>("a");
+  auto& r = f.get<Recorder>("a");
   r.Invoke("Pong", 0.1f);
   r.Invoke("Ping", 0.05f);
   r.Invoke("Ping", 0.1f);  // a second call of a pending name is added, not merged
@@ -153,7 +153,7 @@ TEST_F(Lifecycle, SixtyHundredthsChainAdvancesEveryFourthFrame) {
   test::SceneFixture f({{"one", R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "id": "a"}]}]})"}});
   f.engine->load_scene(0);
   f.engine->frame();
-  auto& r = f.component<Recorder>("a");
+  auto& r = f.get<Recorder>("a");
   uint64_t start = Time::frameCount();
   r.Invoke("Ping", 0.06f);
   events.clear();
@@ -166,7 +166,7 @@ TEST_F(Lifecycle, TinyTimeScaleStopsGameWaitsButNotRealTime) {
   test::SceneFixture f({{"one", R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "id": "a"}]}]})"}});
   f.engine->load_scene(0);
   f.engine->frame();
-  auto& r = f.component<Recorder>("a");
+  auto& r = f.get<Recorder>("a");
   Time::set_timeScale(1e-6f);
   r.Invoke("Ping", 1.f);
   r.StartCoroutine(r.Waits(1.f, 0));
@@ -185,17 +185,17 @@ TEST_F(Lifecycle, HidingAnObjectStopsItsRoutinesNotItsDelayedCalls) {
   test::SceneFixture f({{"one", R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "id": "a"}]}]})"}});
   f.engine->load_scene(0);
   f.engine->frame();
-  auto& r = f.component<Recorder>("a");
+  auto& r = f.get<Recorder>("a");
   r.StartCoroutine(r.Ticker());
   r.Invoke("Ping", 0.2f);
   f.engine->run_frames(3);
-  f.object("a").SetActive(false);
+  f.obj("a").SetActive(false);
   events.clear();
   f.engine->run_frames(30);
   EXPECT_EQ(std::count_if(events.begin(), events.end(), [](auto& e) { return e.starts_with("a:tick"); }), 0);
   EXPECT_EQ(std::count_if(events.begin(), events.end(), [](auto& e) { return e.starts_with("a:Ping"); }), 1);
   // Shown again, the routine does not come back by itself.
-  f.object("a").SetActive(true);
+  f.obj("a").SetActive(true);
   f.engine->run_frames(3);
   EXPECT_EQ(std::count_if(events.begin(), events.end(), [](auto& e) { return e.starts_with("a:tick"); }), 0);
 }
@@ -207,8 +207,8 @@ TEST_F(Lifecycle, SceneLoadDropsOldCallsAndRoutinesKeepsSurvivors) {
                         {"two", R"({"objects": [{"name": "new", "components": [{"type": "Recorder", "id": "n"}]}]})"}});
   f.engine->load_scene(0);
   f.engine->frame();
-  auto& keep = f.component<Recorder>("keep");
-  auto& gone = f.component<Recorder>("gone");
+  auto& keep = f.get<Recorder>("keep");
+  auto& gone = f.get<Recorder>("gone");
   DontDestroyOnLoad(&keep.game_object());
   keep.StartCoroutine(keep.Ticker());
   keep.Invoke("Ping", 0.5f);
@@ -273,22 +273,22 @@ TEST_F(Lifecycle, FindByNameTagAndPath) {
       {"name": "door2", "tag": "door"}]})"}});
   f.engine->load_scene(0);
   f.engine->frame();
-  EXPECT_EQ(GameObject::Find("door"), &f.object("house/door"));
-  EXPECT_EQ(GameObject::Find("house/door"), &f.object("house/door"));
+  EXPECT_EQ(GameObject::Find("door"), &f.obj("house/door"));
+  EXPECT_EQ(GameObject::Find("house/door"), &f.obj("house/door"));
   EXPECT_EQ(GameObject::Find("shut"), nullptr);  // inactive objects are not found by name
   EXPECT_NE(f.engine->find_by_path("house/shut"), nullptr);
-  EXPECT_EQ(GameObject::FindWithTag("door"), &f.object("house/door"));
+  EXPECT_EQ(GameObject::FindWithTag("door"), &f.obj("house/door"));
   EXPECT_EQ(GameObject::FindGameObjectsWithTag("door").size(), 2u);
-  f.object("house/door").set_tag("Untagged");  // tags change at run time
-  EXPECT_EQ(GameObject::FindWithTag("door"), &f.object("door2"));
+  f.obj("house/door").set_tag("Untagged");  // tags change at run time
+  EXPECT_EQ(GameObject::FindWithTag("door"), &f.obj("door2"));
 }
 
 TEST_F(Lifecycle, RefsReadNullOnceTheTargetIsDestroyed) {
   test::SceneFixture f({{"one", R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "id": "a"}]}]})"}});
   f.engine->load_scene(0);
   f.engine->frame();
-  Ref<GameObject> obj(&f.object("a"));
-  Ref<Recorder> rec(&f.component<Recorder>("a"));
+  Ref<GameObject> obj(&f.obj("a"));
+  Ref<Recorder> rec(&f.get<Recorder>("a"));
   Destroy(obj.get());
   EXPECT_TRUE(obj);  // destroyed at the end of the frame
   f.engine->frame();
@@ -301,16 +301,16 @@ TEST_F(Lifecycle, ObjectsShownHiddenOrGivenComponentsMidGameGetTheirCallbacks) {
       "components": [{"type": "Recorder", "id": "b", "trace": true}]}]})"}});
   f.engine->load_scene(0);
   f.engine->frame();
-  auto* added = f.object("a").add<Recorder>();
+  auto* added = f.obj("a").add<Recorder>();
   added->id = "added";
   added->trace = true;
-  f.object("b").SetActive(true);
+  f.obj("b").SetActive(true);
   events.clear();
   f.engine->frame();  // frame 2: both start and update
   EXPECT_NE(index_of("added:Update@2"), SIZE_MAX);
   EXPECT_NE(index_of("b:Update@2"), SIZE_MAX);
-  f.object("b").SetActive(false);
-  Destroy(&f.object("a"));
+  f.obj("b").SetActive(false);
+  Destroy(&f.obj("a"));
   events.clear();
   f.engine->run_frames(2);
   EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](auto& e) { return e.find("Update") != std::string::npos; }));

@@ -35,7 +35,7 @@ struct Contacts : ::testing::Test {
 };
 
 void step_to(test::SceneFixture& f, float x) {
-  f.object("mover").transform().set_position({x, 1, 0});
+  f.obj("mover").transform().set_position({x, 1, 0});
   f.engine->run_frames(2);  // at least one fixed step
 }
 
@@ -56,10 +56,10 @@ TEST_F(Contacts, HidingInsideAZoneSendsNoExitShowingAgainEnters) {
   f.engine->frame();
   step_to(f, 0);
   contacts.clear();
-  f.object("mover").SetActive(false);
+  f.obj("mover").SetActive(false);
   f.engine->run_frames(3);
   EXPECT_TRUE(contacts.empty());
-  f.object("mover").SetActive(true);
+  f.obj("mover").SetActive(true);
   f.engine->run_frames(3);
   EXPECT_EQ(contacts, (std::vector<std::string>{"zone enter Player", "mover enter main_door"}));
 }
@@ -79,9 +79,9 @@ TEST_F(Contacts, RaysFromATransformAndFromACamera) {
   test::SceneFixture f({{"room", kRoom}});
   f.engine->load_scene(0);
   f.engine->frame();
-  Transform& eye = f.object("eye").transform();
+  Transform& eye = f.obj("eye").transform();
   // The zone is a trigger: the ray passes it and the mover, moved between steps, is hit where it now is.
-  f.object("mover").transform().set_position({2, 1, 0});
+  f.obj("mover").transform().set_position({2, 1, 0});
   auto hit = Physics::Raycast(eye.position(), eye.forward(), 20);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->game_object()->name(), "mover");
@@ -89,9 +89,9 @@ TEST_F(Contacts, RaysFromATransformAndFromACamera) {
   EXPECT_NEAR(hit->distance, 10 - 0.25f, 1e-3);
   EXPECT_FALSE(Physics::Raycast(eye.position(), eye.forward(), 9.5f));  // beyond the maximum length
 
-  f.object("mover").get<Collider>()->set_enabled(false);
-  auto through_centre = Physics::Raycast(*f.object("eye").get<Camera>(), {640, 360}, 20);
+  f.obj("mover").get<Collider>()->set_enabled(false);
+  auto through_centre = Physics::Raycast(*f.obj("eye").get<Camera>(), {640, 360}, 20);
   ASSERT_TRUE(through_centre);
   EXPECT_EQ(through_centre->game_object()->name(), "wall");
-  EXPECT_FALSE(Physics::Raycast(*f.object("eye").get<Camera>(), {640, 0}, 20));  // over the wall
+  EXPECT_FALSE(Physics::Raycast(*f.obj("eye").get<Camera>(), {640, 0}, 20));  // over the wall
 }

@@ -120,15 +120,15 @@ TEST(SceneFile, TemplatesRelativeReferencesIncludesAndExtends) {
   f.dir.write("scenes/more.json", R"({"objects": [{"name": "extra", "children": [{"name": "sign", "ui": {"kind": "text", "text": "hi"}}]}]})");
   f.engine->load_scene(0);
   f.engine->frame();
-  auto& d1 = f.component<Holder>("house/door1");
-  auto& d2 = f.component<Holder>("house/door2");
-  EXPECT_EQ(d1.target.get(), &f.object("house/door1/zone"));
+  auto& d1 = f.get<Holder>("house/door1");
+  auto& d2 = f.get<Holder>("house/door2");
+  EXPECT_EQ(d1.target.get(), &f.obj("house/door1/zone"));
   EXPECT_EQ(d1.count, 1);
   EXPECT_EQ(d2.count, 2);  // the instance overrides the template's field
-  EXPECT_EQ(d2.target.get(), &f.object("house/door2/zone"));
-  EXPECT_NE(f.object("house/door1").get<Collider>(), nullptr);  // a shape is solid unless told otherwise
-  EXPECT_TRUE(f.object("house/door1/zone").get<Collider>()->is_trigger);
-  EXPECT_EQ(f.component<Holder>("extra/sign").target.get(), &f.object("house/door2/zone"));
+  EXPECT_EQ(d2.target.get(), &f.obj("house/door2/zone"));
+  EXPECT_NE(f.obj("house/door1").get<Collider>(), nullptr);  // a shape is solid unless told otherwise
+  EXPECT_TRUE(f.obj("house/door1/zone").get<Collider>()->is_trigger);
+  EXPECT_EQ(f.get<Holder>("extra/sign").target.get(), &f.obj("house/door2/zone"));
   EXPECT_EQ(f.engine->roots().front()->name(), "extra");  // included objects come first
 }
 

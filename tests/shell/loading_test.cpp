@@ -74,7 +74,7 @@ TEST(LoadingScreens, LevelLoadingAndOverlayTimings) {
   f.engine->frame();
 
   // The overlay hides itself 4 s after each showing and starts afresh when shown again.
-  auto& overlay = f.object("overlay");
+  auto& overlay = f.obj("overlay");
   overlay.SetActive(true);
   f.engine->run_frames(120);
   overlay.SetActive(false);
@@ -85,7 +85,7 @@ TEST(LoadingScreens, LevelLoadingAndOverlayTimings) {
   EXPECT_FALSE(overlay.active_self());
 
   // A level starts loading 2 s + 4 s after its loading panel starts.
-  f.object("level_loading").SetActive(true);
+  f.obj("level_loading").SetActive(true);
   double shown = f.engine->game_time();
   while (f.engine->scene_name() != "game" && f.engine->game_time() < shown + 10) f.engine->frame();
   EXPECT_EQ(f.engine->scene_name(), "game");
