@@ -164,20 +164,11 @@ TEST(AdSecrets, ChartboostWithoutSignatureSaysSoWithoutValues) {
 
 namespace {
 std::vector<std::string> problems_of(const std::string& asset_text, const std::string& field = R"("settings": "ads.json")") {
-  ph::test::SceneFixture f({{"start", R"({"objects": [{"name": "AdManager", "components": [{"type": "AdManager", )" + field + "}]}]}"}});
-  f.dir.write("scenes/ads.json", asset_text);
-  try {
-    f.engine->validate_all_scenes();
-  } catch (const ph::SceneError& e) {
-    return e.problems();
-  }
-  return {};
+  ph::test::SceneFixture f({});
+  return f.problems_of(R"({"objects": [{"name": "AdManager", "components": [{"type": "AdManager", )" + field + "}]}]}",
+                       "start.json", {{"ads.json", asset_text}});
 }
-bool mentions(const std::vector<std::string>& problems, const std::string& text) {
-  for (auto& p : problems)
-    if (p.find(text) != std::string::npos) return true;
-  return false;
-}
+using ph::test::mentions;
 }  // namespace
 
 TEST(AdSettingsAsset, ShippedAssetAndStartSceneLoadClean) {

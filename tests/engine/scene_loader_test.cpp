@@ -29,31 +29,9 @@ class Holder : public Behaviour<Holder> {
 };
 PH_REGISTER(Holder)
 
-namespace {
-
-std::vector<std::string> problems_of(const std::string& json, const std::vector<std::pair<std::string, std::string>>& more = {}) {
-  test::TempDir dir;
-  for (auto& [name, text] : more) dir.write(name, text);
-  auto file = dir.write("s.json", json);
-  try {
-    check_scene_file(file, dir.path());
-  } catch (const SceneError& e) {
-    return e.problems();
-  }
-  return {};
-}
-
-bool any_contains(const std::vector<std::string>& lines, const std::string& a, const std::string& b = "") {
-  for (auto& l : lines)
-    if (l.find(a) != std::string::npos && l.find(b) != std::string::npos) return true;
-  return false;
-}
-
-}  // namespace
-
 TEST(SceneFile, ReportsEveryProblemWithFileObjectAndField) {
-  test::SceneFixture none({});  // an engine, so components can be made
-  auto p = problems_of(R"({"objects": [
+  test::SceneFixture f({});  // an engine, so components can be made
+  auto p = f.problems_of(R"({"objects": [
     {"name": "house", "children": [
       {"name": "a", "components": [{"type": "Nonesuch"}]},
       {"name": "b", "components": [{"type": "Holder", "colour": 3}]},
@@ -61,14 +39,14 @@ TEST(SceneFile, ReportsEveryProblemWithFileObjectAndField) {
       {"name": "d", "components": [{"type": "Holder", "target": "house/missing"}]}
     ]}]})");
   ASSERT_EQ(p.size(), 4u) << ::testing::PrintToString(p);
-  EXPECT_TRUE(any_contains(p, "s.json: house/a", "unknown component \"Nonesuch\""));
-  EXPECT_TRUE(any_contains(p, "s.json: house/b", "Holder.colour: unknown field"));
-  EXPECT_TRUE(any_contains(p, "s.json: house/c: Holder.count", "expected an integer, found a string"));
-  EXPECT_TRUE(any_contains(p, "s.json: house/d: Holder.target", "no object at \"house/missing\""));
+  EXPECT_TRUE(test::mentions(p, "s.json: house/a", "unknown component \"Nonesuch\""));
+  EXPECT_TRUE(test::mentions(p, "s.json: house/b", "Holder.colour: unknown field"));
+  EXPECT_TRUE(test::mentions(p, "s.json: house/c: Holder.count", "expected an integer, found a string"));
+  EXPECT_TRUE(test::mentions(p, "s.json: house/d: Holder.target", "no object at \"house/missing\""));
 }
 
 TEST(SceneFile, ValueAndReferenceChecks) {
-  test::SceneFixture none({});
+  test::SceneFixture f({});
   struct Case {
     const char* components;
     const char* expect;
@@ -83,16 +61,16 @@ TEST(SceneFile, ValueAndReferenceChecks) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.components);
-    auto p = problems_of(std::string(R"({"objects": [{"name": "x", "ui": {"kind": "panel"}, "components": [)") + c.components + "]}]}");
-    EXPECT_TRUE(any_contains(p, c.expect)) << ::testing::PrintToString(p);
+    auto p = f.problems_of(std::string(R"({"objects": [{"name": "x", "ui": {"kind": "panel"}, "components": [)") + c.components + "]}]}");
+    EXPECT_TRUE(test::mentions(p, c.expect)) << ::testing::PrintToString(p);
   }
-  auto bad_json = problems_of("{\"objects\": [\n{\"name\": \"x\",}\n]}");
-  EXPECT_TRUE(any_contains(bad_json, "s.json:2: not valid JSON"));
+  auto bad_json = f.problems_of("{\"objects\": [\n{\"name\": \"x\",}\n]}");
+  EXPECT_TRUE(test::mentions(bad_json, "s.json:2: not valid JSON"));
 }
 
 TEST(SceneFile, ButtonBindingsAreChecked) {
-  test::SceneFixture none({});
-  auto p = problems_of(R"({"objects": [
+  test::SceneFixture f({});
+  auto p = f.problems_of(R"({"objects": [
     {"name": "h", "components": [{"type": "Holder"}]},
     {"name": "b1", "ui": {"kind": "button", "on_click": [{"object": "h", "component": "Holder", "method": "Nope"}]}},
     {"name": "b2", "ui": {"kind": "button", "on_click": [{"object": "h", "component": "Holder", "method": "Poke", "arg": "x"}]}},
@@ -100,9 +78,9 @@ TEST(SceneFile, ButtonBindingsAreChecked) {
     {"name": "ok", "ui": {"kind": "button", "on_click": [{"object": "h", "component": "Holder", "method": "Poke", "arg": 2}]}}
   ]})");
   EXPECT_EQ(p.size(), 3u) << ::testing::PrintToString(p);
-  EXPECT_TRUE(any_contains(p, "b1", "has no operation \"Nope\""));
-  EXPECT_TRUE(any_contains(p, "b2", "takes an int, given a string"));
-  EXPECT_TRUE(any_contains(p, "b3", "has no Text"));
+  EXPECT_TRUE(test::mentions(p, "b1", "has no operation \"Nope\""));
+  EXPECT_TRUE(test::mentions(p, "b2", "takes an int, given a string"));
+  EXPECT_TRUE(test::mentions(p, "b3", "has no Text"));
 }
 
 TEST(SceneFile, TemplatesRelativeReferencesIncludesAndExtends) {
@@ -133,11 +111,11 @@ TEST(SceneFile, TemplatesRelativeReferencesIncludesAndExtends) {
 }
 
 TEST(SceneFile, ProblemsInIncludedFilesNameThatFile) {
-  test::SceneFixture none({});
-  auto p = problems_of(R"({"includes": ["part.json"], "objects": [{"extend": "nowhere", "tag": "x"}]})",
-                       {{"part.json", R"({"objects": [{"name": "p", "components": [{"type": "Holder", "count": 1.5}]}]})"}});
-  EXPECT_TRUE(any_contains(p, "part.json: p: Holder.count", "expected an integer")) << ::testing::PrintToString(p);
-  EXPECT_TRUE(any_contains(p, "s.json", "extend: no object at \"nowhere\"")) << ::testing::PrintToString(p);
+  test::SceneFixture f({});
+  auto p = f.problems_of(R"({"includes": ["part.json"], "objects": [{"extend": "nowhere", "tag": "x"}]})", "s.json",
+                            {{"part.json", R"({"objects": [{"name": "p", "components": [{"type": "Holder", "count": 1.5}]}]})"}});
+  EXPECT_TRUE(test::mentions(p, "part.json: p: Holder.count", "expected an integer")) << ::testing::PrintToString(p);
+  EXPECT_TRUE(test::mentions(p, "s.json", "extend: no object at \"nowhere\"")) << ::testing::PrintToString(p);
 }
 
 TEST(SceneFile, TheGameExitsTwoWithTheWholeReport) {

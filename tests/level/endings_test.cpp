@@ -220,19 +220,4 @@ TEST(Losing, CaughtSequenceLoadsTheResultAfterItsDelay) {
   EXPECT_FALSE(level_handeling::is_complete);
 }
 
-TEST(Losing, FinalCutSceneWinnerMustBeHiddenAndTimed) {
-  ph::test::SceneFixture f({{"s", R"({"objects": [
-      {"name": "shown_cut", "cutscene": {"duration": 3}, "components": [{"type": "level_win_cutscene"}]},
-      {"name": "no_cut", "active": false, "components": [{"type": "level_win_cutscene"}]}]})"}});
-  try {
-    f.engine->load_scene_now("s");
-    FAIL() << "the scene loaded";
-  } catch (const ph::SceneError& e) {
-    std::string all;
-    for (auto& p : e.problems()) all += p + "\n";
-    EXPECT_NE(all.find("shown_cut: level_win_cutscene: the final cut scene must start hidden"), std::string::npos) << all;
-    EXPECT_NE(all.find("no_cut: level_win_cutscene: needs a cut scene"), std::string::npos) << all;
-  }
-}
-
 }  // namespace

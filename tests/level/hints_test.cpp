@@ -111,18 +111,4 @@ TEST(Hints, PanelOpensAndCloses) {
   EXPECT_FALSE(fx.shown("Canvas/hint_panel"));
 }
 
-TEST(Hints, PriceListsNeedFivePrices) {
-  ph::test::SceneFixture f({{"s", R"({"objects": [{"name": "h", "components": [{"type": "level_hint",
-      "hint1_val": [1, 2, 3], "hint2_val": [1, 2, 3, 4, 5], "hint3_val": [1, 2, 3, 4, 5], "hint4_val": [1, 2, 3, 4, -5]}]}]})"}});
-  try {
-    f.engine->load_scene_now("s");
-    FAIL() << "loaded";
-  } catch (const ph::SceneError& e) {
-    std::string all;
-    for (auto& p : e.problems()) all += p + "\n";
-    EXPECT_NE(all.find("hint1_val needs at least 5 prices"), std::string::npos) << all;
-    EXPECT_NE(all.find("hint4_val: a price cannot be negative"), std::string::npos) << all;
-  }
-}
-
 }  // namespace

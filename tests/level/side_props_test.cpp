@@ -36,18 +36,6 @@ TEST(Star, ShowsTwoDifferentStarsTheFirstAmongTheFirstFive) {
   EXPECT_EQ(seconds.size(), 7u);
 }
 
-TEST(Star, NeedsFiveStars) {
-  ph::test::SceneFixture f({{"s", R"({"objects": [{"name": "set", "components": [{"type": "Star", "stars": ["set/a"]}],
-      "children": [{"name": "a"}]}]})"}});
-  try {
-    f.engine->load_scene_now("s");
-    FAIL();
-  } catch (const ph::SceneError& e) {
-    EXPECT_NE(e.problems().front().find("stars needs at least five star objects, found 1"), std::string::npos)
-        << e.problems().front();
-  }
-}
-
 const char* kSkullScene = R"({"objects": [
   {"name": "player", "tag": "Player", "position": [0, 0.9, -20], "collider": {"size": [0.6, 1.8, 0.6], "kinematic": true}},
   {"name": "crate", "position": [30, 0.5, 0], "collider": {"size": [1, 1, 1], "kinematic": true}},

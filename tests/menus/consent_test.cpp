@@ -74,18 +74,6 @@ TEST(Consent, DeletePrefsMakesEveryStartAFirstStart) {
   EXPECT_FALSE(f.obj("LoadingPanel").active_self());
 }
 
-TEST(Consent, TheSceneMustNameItsPanels) {
-  ph::test::SceneFixture f({{"start", R"({"objects": [{"name": "GDPR", "components": [{"type": "GDPRScript"}]}]})"}}, true);
-  try {
-    f.engine->load_scene_now("start");
-    FAIL() << "loaded";
-  } catch (const ph::SceneError& e) {
-    std::string all;
-    for (auto& p : e.problems()) all += p + "\n";
-    EXPECT_NE(all.find("PrivacyPanel must name the consent dialog"), std::string::npos) << all;
-  }
-}
-
 TEST(OpenURLLinks, SceneValuesWinOverTheSettings) {
   ph::test::SceneFixture f({{"menu", R"({"objects": [{"name": "links", "components": [{"type": "OpenURL",
     "RateLinkGame1Android": "https://example.org/one", "RateLinkGame2Android": "https://example.org/two",

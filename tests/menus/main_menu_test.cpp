@@ -186,15 +186,10 @@ TEST_P(MainMenuSettings, ProblemsNameTheKey) {
   const BadSettings& c = GetParam();
   ph::test::SceneFixture f({{"menu", kSmallMenu}}, true);
   if (!c.key.empty()) f.dir.write("scenes/settings.json", settings_with(c.key, c.value));
-  try {
-    f.engine->load_scene_now("menu");
-    FAIL() << "the scene loaded";
-  } catch (const ph::SceneError& e) {
-    std::string all;
-    for (auto& p : e.problems()) all += p + "\n";
-    EXPECT_NE(all.find("settings.json"), std::string::npos) << all;
-    EXPECT_NE(all.find(c.problem), std::string::npos) << all;
-  }
+  auto problems = f.problems_of(kSmallMenu, "menu.json");
+  ASSERT_FALSE(problems.empty()) << "the scene loaded";
+  EXPECT_TRUE(ph::test::mentions(problems, "settings.json")) << ::testing::PrintToString(problems);
+  EXPECT_TRUE(ph::test::mentions(problems, c.problem)) << ::testing::PrintToString(problems);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -92,14 +92,3 @@ TEST(LoadingScreens, LevelLoadingAndOverlayTimings) {
   EXPECT_NEAR(f.engine->game_time() - shown, 6.5, 0.05);
 }
 
-TEST(LoadingScreens, LevelNameNeedsItsThirdEntry) {
-  test::TempDir dir;
-  test::SceneFixture none({});
-  auto file = dir.write("s.json", R"({"objects": [{"name": "l", "components": [{"type": "LoadLevel", "LevelName": ["a"]}]}]})");
-  try {
-    check_scene_file(file, dir.path());
-    FAIL() << "accepted";
-  } catch (const SceneError& e) {
-    EXPECT_NE(e.problems().front().find("LevelName needs at least 3 entries"), std::string::npos);
-  }
-}

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/engine.h"
 #include "platform/reflect.h"
@@ -75,9 +77,28 @@ struct SceneFixture : World {
     engine = std::make_unique<Engine>(o);
     attach(*engine);
   }
+  // Every problem the loader finds in a scene file written to this fixture's scenes folder as
+  // `file`, with `more` files (name -> text) beside it; none when it loads.
+  std::vector<std::string> problems_of(const std::string& scene_json, const std::string& file = "s.json",
+                                       const std::vector<std::pair<std::string, std::string>>& more = {}) const {
+    for (auto& [name, text] : more) dir.write("scenes/" + name, text);
+    try {
+      check_scene_file(dir.write("scenes/" + file, scene_json), dir.path() / "scenes");
+    } catch (const SceneError& e) {
+      return e.problems();
+    }
+    return {};
+  }
   // The first names of obj() and get<T>(), kept while tests move over.
   GameObject& object(std::string_view path) const { return obj(path); }
   template <class T> T& component(std::string_view path) const { return get<T>(path); }
 };
+
+// Whether one of the problems (or log lines) holds `a`, and `b` too when given.
+inline bool mentions(const std::vector<std::string>& lines, std::string_view a, std::string_view b = "") {
+  for (const std::string& l : lines)
+    if (l.find(a) != std::string::npos && l.find(b) != std::string::npos) return true;
+  return false;
+}
 
 }  // namespace ph::test
