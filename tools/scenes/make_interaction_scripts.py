@@ -130,8 +130,8 @@ class Script:
         return "\n".join(self.lines) + "\n"
 
 
-# ---------------------------------------------------------------------------------------------
-# The levels: (stand here, look at this, handler delay, objective typed) ... , completion flag.
+# --- the levels ----------------------------------------------------------------------------
+# Each: (stand here, look at this, handler delay, objective typed) ... , completion flag.
 
 def U(point, obj, delay, text=None):
     return ("use", point, obj, delay, text)

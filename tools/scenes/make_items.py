@@ -21,13 +21,14 @@ CODE = "0427"  # the digital lock's code, as the computer shows it; the keypad c
 
 G, F, T = 0.15, 3.15, 6.15  # walking surfaces: ground, first, top floor
 
-# --- colours
+# --- colours -------------------------------------------------------------------------------
 RED, GREEN, BLUE, YELLOW = [0.85, 0.15, 0.12], [0.2, 0.7, 0.3], [0.2, 0.4, 0.85], [0.95, 0.8, 0.15]
 WHITE, GREY, DARK, BROWN = [0.95, 0.95, 0.95], [0.55, 0.56, 0.6], [0.12, 0.12, 0.14], [0.45, 0.3, 0.16]
 PINK, ORANGE, PURPLE, SKIN = [0.95, 0.5, 0.7], [0.95, 0.5, 0.1], [0.55, 0.3, 0.65], [0.93, 0.75, 0.6]
 
 
-# --- animations (switched off until a step switches them on; each plays once from its start)
+# --- animations ----------------------------------------------------------------------------
+# Switched off until a step switches them on; each plays once from its start.
 def clip(name, *keys):
     return {"enabled": False, "entry": [name], "states": [{"name": name, "keys": list(keys)}]}
 
@@ -84,8 +85,8 @@ def in_hand(name, size, colour, kind="box"):
                      collider=False)
 
 
-# ---------------------------------------------------------------------------------------------
-# The levels' items, by level root (world coordinates: the level roots sit at the origin).
+# --- the levels' items ---------------------------------------------------------------------
+# By level root (world coordinates: the level roots sit at the origin).
 
 LEVELS = {}
 

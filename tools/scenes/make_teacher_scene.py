@@ -56,8 +56,8 @@ def char_walk_field(level):
     return CHAR_WALK.get(level, "L%d_char_Walk" % level)
 
 
-# ---------------------------------------------------------------------------------------------
-# In-play routes: a closed loop per level, through the rooms the level is about. The walker
+# --- in-play routes ------------------------------------------------------------------------
+# A closed loop per level, through the rooms the level is about. The walker
 # starts at the first point.
 
 PATROLS = {
@@ -119,8 +119,7 @@ PATROLS = {
     28: [(-1.8, G, -3.5), (2.6, G, -6.5), (2.8, G, -12.0), (6.5, G, -12.2), (2.8, G, -11.6)],
 }
 
-# ---------------------------------------------------------------------------------------------
-# Building blocks
+# --- building blocks -----------------------------------------------------------------------
 
 COLOURS = {"dress": [0.55, 0.12, 0.2], "skin": [0.93, 0.78, 0.64], "hair": [0.2, 0.12, 0.08]}
 PARAMS = ["is_walk", "is_pick", "is_run", "is_idle", "is_sit_on_chair", "is_drink", "is_drink2",
@@ -206,8 +205,7 @@ def eye():
     return obj("eye", (0, 1.6, 0), components=[{"type": "madam_raycast", "distance": SIGHT}])
 
 
-# ---------------------------------------------------------------------------------------------
-# In-play walkers
+# --- in-play walkers -----------------------------------------------------------------------
 
 routes = []
 
@@ -257,8 +255,8 @@ def level1_teacher():
     ]}
 
 
-# ---------------------------------------------------------------------------------------------
-# Opening and final sequences of levels 2 to 10: each a walker with its route script, its
+# --- opening and final sequences -----------------------------------------------------------
+# Levels 2 to 10: each a walker with its route script, its
 # camera and props, put under the level's cut scene object.
 
 def sequence(level, cut, script, start, points, fields, cam_offset, props=(), sounds=(),
@@ -373,7 +371,8 @@ sequences.append(sequence(
     extra=[seated("M3l4_char_sit", (-8.6, T, -3.0), 270),
            still_cam("M3l4_char_sit_cam", (-6.5, T + 1.7, -3.0), 270, -15)]))
 
-# --- final sequences (shown by Player at the exit with the objective done)
+# --- final sequences -----------------------------------------------------------------------
+# Shown by Player at the exit with the objective done.
 
 # Level 2: to the kitchen table; she sits (+0.5 z, yaw 270 toward the table), eats the salted
 # food, cries, vomits: the level is won 7.5 s after the last waypoint.
@@ -486,8 +485,7 @@ sequences.append({"extend": level_root(1) + "/cut_scene_on", "children": [
     follow_cam("l1_final_cam", level_root(1) + "/cut_scene_on/l1_char_sit", (0, 1.8, -2.4))]})
 
 
-# ---------------------------------------------------------------------------------------------
-# The file
+# --- the file ------------------------------------------------------------------------------
 
 def build():
     walkers, wiring_lh, wiring_player = [], {}, {}
