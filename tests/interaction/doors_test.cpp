@@ -78,7 +78,7 @@ TEST_F(Doors, EachDoorSwingsWithItsOwnAnimationAndBackOnTheNextPress) {
   stand_at(35);
   s.press();
   EXPECT_TRUE(anim("top_door4").GetBool("is_door_open"));
-  EXPECT_EQ(s.plays("doorClose"), 6);
+  EXPECT_EQ(s.plays("sounds/doorClose"), 6);
 }
 
 TEST_F(Doors, LevelFourMainDoorWaitsForTheHammerThenTheStrikeThenOpens) {
@@ -98,7 +98,7 @@ TEST_F(Doors, LevelFourMainDoorWaitsForTheHammerThenTheStrikeThenOpens) {
   EXPECT_TRUE(DC::is_lockBreak);
   EXPECT_TRUE(anim("anim_hand").GetBool("is_attack"));
   EXPECT_FALSE(s.dc().button_lit());
-  EXPECT_EQ(s.plays("doorClose"), 0);
+  EXPECT_EQ(s.plays("sounds/doorClose"), 0);
 
   s.seconds(0.55f);  // M2LockBreak
   EXPECT_FALSE(anim("anim_hand").GetBool("is_attack"));
@@ -121,7 +121,7 @@ TEST_F(Doors, LevelFourDoorTwoSoundsOnTheStrikeAndTheLightComesBackAfterWalkingA
   stand_at(25);
   s.press();
   EXPECT_FALSE(s.dc().door_open("door2"));
-  EXPECT_EQ(s.plays("doorClose"), 1);
+  EXPECT_EQ(s.plays("sounds/doorClose"), 1);
   away();
   s.seconds(1.6f);
   EXPECT_TRUE(s.dc().button_lit());  // HideDoorLock lights it wherever the player is

@@ -95,12 +95,6 @@ struct InteractionScene : World {
   bool item_shown(const std::string& name) { return item(name).active_self(); }
   bool animating(const std::string& name) { return item(name).get<Animator>()->enabled(); }
   std::string typed() { return get<level_handeling>("LevelController").inst_string; }
-  int plays(const std::string& sound) {
-    int n = 0;
-    for (auto& e : Audio::recorded())
-      if (e.play && e.source == "sounds/" + sound) ++n;
-    return n;
-  }
   using World::press;
   // The action button, as a player presses it.
   void press() { World::press("hud/b_door"); }

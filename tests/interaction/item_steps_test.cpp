@@ -151,7 +151,7 @@ TEST(ItemSteps, APressDuringThePendingHandlerDoesNotStartTheStepAgain) {
     if (*c.shown_by_press) s.item(c.shown_by_press).SetActive(false);
     s.dc().door_open_close();
     s.seconds(c.delay * 2);
-    EXPECT_EQ(s.plays("itemPick"), 1);
+    EXPECT_EQ(s.plays("sounds/itemPick"), 1);
     if (*c.shown_by_press) {
       EXPECT_FALSE(s.item_shown(c.shown_by_press)) << "the press ran again";
     }
@@ -165,7 +165,7 @@ TEST(ItemSteps, APressDuringThePendingHandlerDoesNotStartTheStepAgain) {
   CR::is_M3l2LockDetect = true;  // the lock is still in view
   s.dc().door_open_close();
   s.seconds(3);
-  EXPECT_EQ(s.plays("itemPick"), 2);  // one from each of the two lock handlers, no more
+  EXPECT_EQ(s.plays("sounds/itemPick"), 2);  // one from each of the two lock handlers, no more
 }
 
 TEST(ItemSteps, TheTelevisionBreaksOnce) {
@@ -176,7 +176,7 @@ TEST(ItemSteps, TheTelevisionBreaksOnce) {
     s.dc().door_open_close();
     s.seconds(1);
   }
-  EXPECT_EQ(s.plays("mirroBreak"), 1);
+  EXPECT_EQ(s.plays("sounds/mirroBreak"), 1);
   EXPECT_TRUE(s.item_shown("break_screen"));
   EXPECT_FALSE(s.item_shown("simple_screen"));
 }
@@ -235,7 +235,7 @@ TEST(ItemSteps, TheKeypadOpensOnlyAfterTheCodeIsReadWhichTypesAtOnce) {
   EXPECT_EQ(s.typed(), "Now Enter this 4 digit Code in digital lock at main door");
   CR::is_L26codeDetect = true;  // read again: nothing more
   s.dc().door_open_close();
-  EXPECT_EQ(s.plays("itemPick"), 1);
+  EXPECT_EQ(s.plays("sounds/itemPick"), 1);
 
   CR::is_L26codePlaceDetect = true;
   s.dc().door_open_close();

@@ -125,16 +125,11 @@ TEST(PlayerEndings, LevelThreeLogsAndFinalMusicFollowsOneSecondLater) {
   ph::Audio::clear_recorded();
   enter_exit(fx);
   EXPECT_TRUE(fx.logged("Level3"));
-  auto played = [&](const std::string& src) {
-    for (auto& ev : ph::Audio::recorded())
-      if (ev.source == src && ev.play) return true;
-    return false;
-  };
-  EXPECT_TRUE(played("LevelController/completeSound"));
+  EXPECT_GT(fx.plays("LevelController/completeSound"), 0);
   fx.e().run_frames(59);
-  EXPECT_FALSE(played("LevelController/cutsceneMusic"));
+  EXPECT_EQ(fx.plays("LevelController/cutsceneMusic"), 0);
   fx.e().run_frames(1);
-  EXPECT_TRUE(played("LevelController/cutsceneMusic"));
+  EXPECT_GT(fx.plays("LevelController/cutsceneMusic"), 0);
 }
 
 TEST(PlayerEndings, NoFinalMusicWithoutFinalCutScene) {

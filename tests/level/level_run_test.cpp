@@ -415,10 +415,7 @@ TEST(PauseMenu, ClickSoundOnlyWithSoundOn) {
     fx.play(2);
     ph::Audio::clear_recorded();
     fx.obj("HUD").get<playUI>()->click_sound();
-    bool clicked = false;
-    for (auto& ev : ph::Audio::recorded())
-      if (ev.source == "LevelController/click" && ev.play) clicked = true;
-    EXPECT_EQ(clicked, sound == 1);
+    EXPECT_EQ(fx.plays("LevelController/click") > 0, sound == 1);
   }
 }
 

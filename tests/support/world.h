@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
+#include "platform/audio.h"
 #include "platform/ui.h"
 
 namespace ph::test {
@@ -33,6 +34,13 @@ class World {
   std::string text(std::string_view path) const { return get<Text>(path).text(); }
   // Headless frames for `s` seconds of unscaled time (1/60 s each, rounded to the nearest).
   void seconds(double s) const { running().run_frames(static_cast<uint64_t>(s * 60.0 + 0.5)); }
+  // Times the audio source at `path` started playing since the recording was last cleared.
+  int plays(std::string_view path) const {
+    const std::string full = obj(path).path();
+    int n = 0;
+    for (const AudioEvent& ev : Audio::recorded()) n += ev.play && ev.source == full;
+    return n;
+  }
   // Lines logged so far that contain `piece`.
   int logged_count(std::string_view piece) const {
     int n = 0;

@@ -66,13 +66,6 @@ struct World : ph::test::World {
   }
   bool param(std::string_view path, const char* name) { return obj(path).get<ph::Animator>()->GetBool(name); }
   bool playing(std::string_view path) { return obj(path).get<ph::AudioSource>()->isPlaying(); }
-  int plays(std::string_view path) {
-    int n = 0;
-    std::string full = obj(path).path();
-    for (auto& ev : ph::Audio::recorded())
-      if (ev.play && ev.source == full) ++n;
-    return n;
-  }
 };
 
 }  // namespace teacher_test
