@@ -8,11 +8,11 @@
 #include <fstream>
 #include <iostream>
 
-#include "app/window.h"
 #include "engine/driver.h"
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
 #include "frontend/scene_view.h"
+#include "frontend/window.h"
 
 namespace ph {
 

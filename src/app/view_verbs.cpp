@@ -23,7 +23,7 @@
 #include <optional>
 #include <sstream>
 
-#include "app/auto_door.h"
+#include "interaction/auto_door.h"
 #include "engine/driver.h"
 #include "engine/engine.h"
 #include "engine/nav/navmesh.h"

@@ -30,6 +30,7 @@ Vec2 move_axis() {
 }
 Vec2 look_axis() { return input_state().look; }
 bool action_pressed() { return input_state().action || GetKeyDown("e"); }
+bool pause_pressed() { return input_state().pause || GetKeyDown("escape"); }
 }  // namespace Input
 
 }  // namespace ph

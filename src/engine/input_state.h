@@ -19,6 +19,7 @@ struct InputState {
   Vec2 move{0.f};                              // from a gamepad or the touch stick
   Vec2 look{0.f};                              // degrees this frame
   bool action = false;                         // this frame only
+  bool pause = false;                          // this frame only
 
   void end_frame() {  // forget what lasts one frame
     pressed.clear();
@@ -26,6 +27,7 @@ struct InputState {
     mouse_delta = {0.f, 0.f};
     look = {0.f, 0.f};
     action = false;
+    pause = false;
     std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
     for (auto& t : touches) {
       if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved) t.phase = TouchPhase::Stationary;

@@ -174,6 +174,12 @@ std::optional<Vec3> nearest_point(Vec3 p) {
   if (!m) return std::nullopt;
   return m->nearest_point(p);
 }
+std::vector<NavAgent*> agents() {
+  std::vector<NavAgent*> out;
+  for (auto& r : Engine::get().agents())
+    if (NavAgent* a = r.get()) out.push_back(a);
+  return out;
+}
 }  // namespace Navigation
 
 }  // namespace ph

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "engine/object_internals.h"
 #include "platform/reflect.h"
 
 namespace ph {
@@ -257,7 +258,7 @@ class Loader final : public FieldContext {
     auto obj = std::make_unique<GameObject>(name);
     GameObject* raw_obj = obj.get();
     if (parent) {
-      parent->attach_child(std::move(obj));
+      ObjectInternals::attach_child(*parent, std::move(obj));
     }
 
     for (auto& [k, v] : o.items())
@@ -477,7 +478,7 @@ class Loader final : public FieldContext {
     created_.push_back({Ref<Component>(c), path, file_});
     for (auto& [k, v] : fields.items()) {
       if (k == "enabled") {
-        if (v.is_boolean()) c->enabled_ = v.get<bool>();
+        if (v.is_boolean()) ObjectInternals::set_enabled_before_awake(*c, v.get<bool>());
         else problem(path, cls + ".enabled: expected true or false");
         continue;
       }

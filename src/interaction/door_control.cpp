@@ -13,6 +13,7 @@
 #include "level/player.h"
 #include "platform/animator.h"
 #include "platform/app.h"
+#include "platform/input.h"
 #include "platform/prefs.h"
 
 using namespace door_rows;
@@ -122,6 +123,11 @@ void DoorControl::Start() {
   is_L20_bag_pick = is_L21_drill_pick = is_L22_key_pick = is_L24_screwdriver_pick = is_L25_tape_pick = false;
   is_L26_code_found = is_L27_crowbar_pick = is_L28_bucket_pick = false;
   if (auto* exit = ExitPoint.get()) exit->SetActive(false);
+}
+
+void DoorControl::Update() {
+  if (ph::Input::action_pressed())
+    if (ph::Button* b = b_door.get()) b->press();
 }
 
 void DoorControl::OnDestroy() {

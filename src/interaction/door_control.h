@@ -144,6 +144,7 @@ class DoorControl : public ph::Behaviour<DoorControl> {
 
   // --- lifecycle
   void Start() override;                               // Instance, button dark, every flag cleared
+  void Update() override;                              // the action key or button presses b_door
   void OnTriggerEnter(ph::Collider& other) override;   // a door zone entered
   void OnTriggerExit(ph::Collider& other) override;    // a door zone left
   void OnDestroy() override;

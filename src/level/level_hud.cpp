@@ -4,6 +4,7 @@
 #include "level/level_table.h"
 #include "level/links.h"
 #include "platform/app.h"
+#include "platform/input.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/time.h"
@@ -24,6 +25,12 @@ void playUI::Start() {
   if (keyBoardtype) keyBoardtype->Play();
   show(pause_panel, false);
   show(instructional_panel, true);
+}
+
+void playUI::Update() {
+  if (!ph::Input::pause_pressed()) return;
+  if (pause_panel && pause_panel->active_self()) resume();
+  else pause();
 }
 
 void playUI::click_sound() {

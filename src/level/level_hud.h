@@ -19,6 +19,7 @@ class playUI : public ph::Behaviour<playUI> {
   ph::Ref<ph::AudioSource> keyBoardtype;       // the typing sound, started with the scene
 
   void Start() override;
+  void Update() override;  // the pause key or button toggles the pause menu
 
   void pause();
   void resume();

@@ -1,5 +1,5 @@
 // Input: keyboard and mouse, touches and a gamepad. The window fills it each frame; headless,
-// drive scripts do.
+// drive scripts do. Game code reads it here, never from the window.
 #pragma once
 
 #include <string_view>
@@ -29,6 +29,7 @@ Touch GetTouch(int index);
 Vec2 move_axis();                        // -1..1 strafe (x) and forward (y): keys, gamepad or touch stick
 Vec2 look_axis();                        // degrees this frame: mouse, gamepad or touch drag
 bool action_pressed();                   // the action key or gamepad button, this frame
+bool pause_pressed();                    // the pause key (escape) or the gamepad's start, this frame
 }  // namespace Input
 
 }  // namespace ph

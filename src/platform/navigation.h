@@ -49,6 +49,7 @@ class NavAgent : public Component {
 namespace Navigation {
 std::vector<Vec3> find_path(Vec3 from, Vec3 to);  // corners; empty when there is no path
 std::optional<Vec3> nearest_point(Vec3 p);
+std::vector<NavAgent*> agents();                  // the agents walking the crowd now
 }  // namespace Navigation
 
 }  // namespace ph

@@ -144,21 +144,22 @@ class GameObject final : public Object {
   template <class T> T* get_in_children() const;         // first active-in-hierarchy T in this subtree
   template <class T> std::vector<T*> get_all() const;
   template <class T, class... Args> T* add(Args&&... args);  // Awake runs now if the object is active
+  Component* add_component(std::unique_ptr<Component> c);     // the generic form of add<T>
 
   // Lookups over the loaded scenes (active objects only, survivors first, file order).
   static GameObject* Find(std::string_view name_or_path);
   static GameObject* FindWithTag(std::string_view tag);
   static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 
-  // Engine internals
+ private:
+  // The engine builds the tree and ends objects' lives; game code only reads them.
+  friend class Engine;
+  friend struct ObjectInternals;
+  friend class Transform;
   void attach_child(std::unique_ptr<GameObject> child);
   std::unique_ptr<GameObject> detach_child(GameObject* child);
-  Component* add_component(std::unique_ptr<Component> c);  // the generic form of add<T>
   bool survives_load = false;      // DontDestroyOnLoad
   bool pending_destroy = false;
-
- private:
-  friend class Transform;
   std::string name_;
   std::string tag_ = "Untagged";
   bool active_self_ = true;
@@ -220,7 +221,11 @@ class Component : public Object {
   void StartCoroutine(class Routine routine);
   void StopAllCoroutines();
 
-  // Engine internals
+ private:
+  // The engine's bookkeeping of the lifecycle.
+  friend class Engine;
+  friend class GameObject;
+  friend struct ObjectInternals;
   GameObject* owner_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;

@@ -2,7 +2,7 @@
 // swings the door), and a door zone opens its door for a navigation agent and closes it after.
 #include <gtest/gtest.h>
 
-#include "app/auto_door.h"
+#include "interaction/auto_door.h"
 #include "house/house_fixture.h"
 #include "platform/animator.h"
 #include "platform/navigation.h"

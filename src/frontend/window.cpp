@@ -1,6 +1,7 @@
-// The game in a window: SDL events become the platform's input, every frame is drawn from the
-// engine's scene, and real time drives the frame loop.
-#include "app/window.h"
+// The game in a window: SDL events become the platform's input (the game reads its action
+// button and pause there), every frame is drawn from the engine's scene, and real time drives the
+// frame loop.
+#include "frontend/window.h"
 
 #include <SDL.h>
 
@@ -13,8 +14,6 @@
 #include "engine/input_state.h"
 #include "frontend/renderer.h"
 #include "frontend/scene_view.h"
-#include "interaction/door_control.h"
-#include "level/level_hud.h"
 #include "platform/ui.h"
 
 namespace ph {
@@ -41,23 +40,6 @@ void draw_ads(render::Frame& frame, int width, int height) {
     frame.ui.emplace_back(std::in_place_type<render::UiText>, glm::vec2{rect.x + rect.z / 2, rect.y + rect.w / 2 - 10 * sy}, 18 * sy,
                           glm::vec4{1, 1, 1, 1}, std::move(label), 1);
   }
-}
-
-// The keyboard's and the gamepad's ways to the two buttons a player uses most.
-void press_action_button() {
-  if (DoorControl* dc = DoorControl::Instance.get())
-    if (Button* b = dc->b_door.get()) b->press();
-}
-void toggle_pause(Engine& engine) {
-  playUI* hud = nullptr;
-  engine.for_each_object(
-      [&](GameObject& o) {
-        if (!hud) hud = o.get<playUI>();
-      },
-      false);
-  if (!hud) return;
-  if (hud->pause_panel && hud->pause_panel->active_self()) hud->resume();
-  else hud->pause();
 }
 
 std::string key_name(SDL_Keycode key) {
@@ -128,8 +110,6 @@ int run_window(const EngineOptions& options) {
             std::string name = key_name(ev.key.keysym.sym);
             in.held.insert(name);
             in.pressed.insert(name);
-            if (name == "e") press_action_button();
-            if (name == "escape") toggle_pause(engine);
           }
           break;
         case SDL_KEYUP: in.held.erase(key_name(ev.key.keysym.sym)); break;
@@ -176,11 +156,8 @@ int run_window(const EngineOptions& options) {
           if (!pad) pad = SDL_GameControllerOpen(ev.cdevice.which);
           break;
         case SDL_CONTROLLERBUTTONDOWN:
-          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
-            in.action = true;
-            press_action_button();
-          }
-          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_START) toggle_pause(engine);
+          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_A) in.action = true;
+          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_START) in.pause = true;
           break;
         default: break;
       }

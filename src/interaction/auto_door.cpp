@@ -1,8 +1,7 @@
-#include "app/auto_door.h"
+#include "interaction/auto_door.h"
 
 #include <vector>
 
-#include "engine/engine.h"
 #include "platform/animator.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
@@ -25,8 +24,6 @@ Style style_of(const Animator& a) {
   if (a.has_state("lhsopen")) return Style::Gate;
   return Style::States;
 }
-
-const std::vector<ph::Ref<ph::NavAgent>>& agents() { return ph::Engine::get().agents(); }
 
 // Feet are on the zone's floor; half a metre up is well inside its box.
 Vec3 probe(const GameObject& o) { return o.transform().position() + Vec3(0.f, 0.5f, 0.f); }
@@ -138,9 +135,8 @@ void AutoDoor::Update() {
   GameObject* d = door.get();
   if (!d || !d->active_in_hierarchy()) return;
   bool agent_inside = false;
-  for (auto& r : agents()) {
-    ph::NavAgent* a = r.get();
-    if (a && a->is_active_and_enabled() && contains(probe(a->game_object()))) {
+  for (ph::NavAgent* a : ph::Navigation::agents()) {
+    if (a->is_active_and_enabled() && contains(probe(a->game_object()))) {
       agent_inside = true;
       break;
     }
