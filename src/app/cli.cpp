@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/drive_verbs.h"
 #include "engine/driver.h"
 #include "engine/engine.h"
 #include "engine/prefs/preference_store.h"
@@ -137,6 +138,8 @@ int run_cli(int argc, char** argv) {
   std::string shot_file, shot_camera, shot_scene = "sample scene";
   int shot_level = 0, shot_width = 1280, shot_height = 720;
   bool shot_no_ui = false;
+  bool help_drive = false;
+  app.add_flag("--help-drive", help_drive, "Print the drive-script verbs and their fields (the README's table)");
   app.add_flag("--headless", headless, "Run without a window, at 1/60 s per frame");
   app.add_option("--seconds", seconds, "Headless: run this many seconds of game frames")->check(CLI::NonNegativeNumber);
   app.add_option("--frames", frames, "Headless: run this many frames")->check(CLI::NonNegativeNumber);
@@ -178,6 +181,10 @@ int run_cli(int argc, char** argv) {
     return 2;
   }
 
+  if (help_drive) {
+    std::cout << drive_verbs().help();
+    return 0;
+  }
   if (!shot_file.empty()) {
     // --seconds / --frames: how long the scene runs before the picture (default 1 s).
     return run_screenshot(
@@ -210,7 +217,7 @@ int run_cli(int argc, char** argv) {
   if (!drive_file.empty()) {
     std::ifstream in(drive_file);
     try {
-      script = Driver::parse(in);
+      script = Driver::parse(in, drive_verbs());
     } catch (const DriveFailure& f) {
       std::cerr << drive_file << ":" << f.line << ": " << f.message << "\n";
       return 2;
@@ -222,7 +229,7 @@ int run_cli(int argc, char** argv) {
     Engine engine(opts);
     engine.validate_all_scenes();
     if (!drive_file.empty()) {
-      Driver driver(engine);
+      Driver driver(engine, drive_verbs());
       int rc = driver.run(script, std::cerr);
       return rc;
     }

@@ -2,15 +2,12 @@
 //   {"do": "expect", "won": true}
 #include <nlohmann/json.hpp>
 
-#include "engine/driver.h"
+#include "app/drive_verbs.h"
 #include "engine/engine.h"
 #include "level/level_outcome.h"
 
-namespace {
-
-const ph::Driver::Extension expect_won([] {
-  ph::Driver::expectations()["won"] = {{}, {}, [](ph::Driver& d, const nlohmann::json& j) {
-    if (!j["won"].is_boolean()) d.fail("expect won: give true or false");
+void ph::add_level_verbs(DriveVerbs& t) {
+  t.expectation("won", drive_type::boolean(), "the result screen shows a win (or a loss)", [](Driver& d, const nlohmann::json& j) {
     level_end* screen = level_end::Instance.get();
     if (!screen) d.fail("expect won: no result screen in scene \"" + d.engine().scene_name() + "\"");
     bool complete = screen->level_complete && screen->level_complete->active_in_hierarchy();
@@ -21,7 +18,5 @@ const ph::Driver::Extension expect_won([] {
     if (complete != want)
       d.fail(std::string("expected the result screen to show a ") + (want ? "win" : "loss") + ", it shows a " +
              (complete ? "win" : "loss"));
-  }};
-});
-
-}  // namespace
+  });
+}

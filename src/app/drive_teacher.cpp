@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/driver.h"
+#include "app/drive_verbs.h"
 #include "engine/engine.h"
 #include "teacher/path_follower.h"
 #include "teacher/path_follower2.h"
@@ -68,9 +68,11 @@ std::pair<std::string, float> nearest_teacher(ph::Engine& e, const ph::GameObjec
   return {nearest, best};
 }
 
-const ph::Driver::Extension teacher_verbs([] {
-  ph::Driver::expectations()["chasing"] = {{}, {}, [](ph::Driver& d, const nlohmann::json& j) {
-    if (!j["chasing"].is_boolean()) d.fail("expect chasing: give true or false");
+}  // namespace
+
+void ph::add_teacher_verbs(DriveVerbs& t) {
+  using namespace drive_type;
+  t.expectation("chasing", boolean(), "a teacher runs after the player now (or none does)", [](Driver& d, const nlohmann::json& j) {
     bool want = j["chasing"].get<bool>();
     auto who = chasers(d.engine());
     if (want && who.empty())
@@ -78,42 +80,42 @@ const ph::Driver::Extension teacher_verbs([] {
              (pathFollower::is_player_detected ? "true" : "false") + ", l2_charWalk.is_player_detected " +
              (l2_charWalk::is_player_detected ? "true" : "false") + ")");
     if (!want && !who.empty()) d.fail("expected no chase, " + who.front() + " is chasing the player");
-  }};
+  });
 
-  ph::Driver::expectations()["teacher_near"] = {{"within"}, {}, [](ph::Driver& d, const nlohmann::json& j) {
-    if (!j["within"].is_number()) d.fail("expect teacher_near: \"within\" must be a number of units");
-    float within = j["within"].get<float>();
-    ph::GameObject* player = find_player(d.engine());
-    if (!player) d.fail("expect teacher_near: no object tagged \"Player\" in the scene");
-    auto [nearest, best] = nearest_teacher(d.engine(), *player);
-    if (nearest.empty()) d.fail("expect teacher_near: no teacher is walking in the scene");
-    bool want = !j.contains("teacher_near") || !j["teacher_near"].is_boolean() || j["teacher_near"].get<bool>();
-    std::ostringstream m;
-    m << "the nearest teacher (" << nearest << ") is " << best << " units from the player";
-    if (want && !(best <= within)) d.fail("expected a teacher within " + std::to_string(within) + " units; " + m.str());
-    if (!want && best <= within) d.fail("expected no teacher within " + std::to_string(within) + " units; " + m.str());
-  }};
+  t.expectation("teacher_near", boolean(), "the nearest walking teacher is within that distance (false: none is)",
+                [](Driver& d, const nlohmann::json& j) {
+                  float within = j["within"].get<float>();
+                  GameObject* player = find_player(d.engine());
+                  if (!player) d.fail("expect teacher_near: no object tagged \"Player\" in the scene");
+                  auto [nearest, best] = nearest_teacher(d.engine(), *player);
+                  if (nearest.empty()) d.fail("expect teacher_near: no teacher is walking in the scene");
+                  bool want = j["teacher_near"].get<bool>();
+                  std::ostringstream m;
+                  m << "the nearest teacher (" << nearest << ") is " << best << " units from the player";
+                  if (want && !(best <= within)) d.fail("expected a teacher within " + std::to_string(within) + " units; " + m.str());
+                  if (!want && best <= within) d.fail("expected no teacher within " + std::to_string(within) + " units; " + m.str());
+                })
+      .required("within", metres());
 
-  ph::Driver::verbs()["wait_until_teacher"] = {{"timeout"}, {"chasing", "within"}, [](ph::Driver& d, const nlohmann::json& j) {
-    if (j.contains("chasing") == j.contains("within")) d.fail("wait_until_teacher: give exactly one of \"chasing\" or \"within\"");
-    if (!j["timeout"].is_number()) d.fail("wait_until_teacher: \"timeout\" is a number of seconds");
-    double timeout = j["timeout"].get<double>();
-    if (j.contains("chasing")) {
-      if (!j["chasing"].is_boolean()) d.fail("wait_until_teacher: \"chasing\" is true or false");
-      bool want = j["chasing"].get<bool>();
-      d.wait_until([&] { return chasers(d.engine()).empty() != want; }, timeout,
-                   want ? "a teacher to chase the player" : "every chase to end");
-      return;
-    }
-    if (!j["within"].is_number()) d.fail("wait_until_teacher: \"within\" is a number of units");
-    float within = j["within"].get<float>();
-    d.wait_until(
-        [&] {
-          ph::GameObject* player = find_player(d.engine());
-          return player && nearest_teacher(d.engine(), *player).second <= within;
-        },
-        timeout, "a teacher within " + std::to_string(within) + " units of the player");
-  }};
-});
-
-}  // namespace
+  t.verb("wait_until_teacher", "advances until a chase runs (or ends), or a teacher is that close, or fails",
+         [](Driver& d, const nlohmann::json& j) {
+           double timeout = j["timeout"].get<double>();
+           if (j.contains("chasing")) {
+             bool want = j["chasing"].get<bool>();
+             d.wait_until([&] { return chasers(d.engine()).empty() != want; }, timeout,
+                          want ? "a teacher to chase the player" : "every chase to end");
+             return;
+           }
+           float within = j["within"].get<float>();
+           d.wait_until(
+               [&] {
+                 GameObject* player = find_player(d.engine());
+                 return player && nearest_teacher(d.engine(), *player).second <= within;
+               },
+               timeout, "a teacher within " + std::to_string(within) + " units of the player");
+         })
+      .required("timeout", seconds())
+      .optional("chasing", boolean())
+      .optional("within", metres())
+      .one_of({{"chasing"}, {"within"}});
+}

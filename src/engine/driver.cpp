@@ -1,8 +1,11 @@
 #include "engine/driver.h"
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/engine.h"
 #include "engine/input_state.h"
@@ -14,6 +17,291 @@ namespace ph {
 
 using nlohmann::json;
 
+// =============================================================================================
+// [SECTION] Field types
+
+namespace {
+
+std::string number_text(double v) {
+  if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// "a", "a or b", "a, b or c"
+std::string listed(const std::vector<std::string>& items, const char* last = " or ") {
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) out += (i == 0 ? "" : i + 1 == items.size() ? last : ", ") + items[i];
+  return out;
+}
+
+bool finite_within(const json& v, double lo, double hi) {
+  if (!v.is_number()) return false;
+  double d = v.get<double>();
+  return std::isfinite(d) && d >= lo && d <= hi;
+}
+
+}  // namespace
+
+std::string FieldType::describe() const {
+  switch (kind) {
+    case Kind::Number: return "a number from " + number_text(min) + " to " + number_text(max);
+    case Kind::Integer: return "a whole number from " + number_text(min) + " to " + number_text(max);
+    case Kind::String: return charset.empty() ? "a string" : "a string of the characters " + charset;
+    case Kind::Boolean: return "true or false";
+    case Kind::Point: return "[x, y, z], each from " + number_text(min) + " to " + number_text(max);
+    case Kind::OneOf: return listed(choices);
+    case Kind::Time: return "a UTC time like 2025-01-01T00:00:00Z";
+    case Kind::Args: return "an array of whole numbers (32 bits), numbers, strings or booleans";
+    case Kind::Any: return "any value";
+  }
+  return "?";
+}
+
+std::string FieldType::refuse(const std::string& field, const json& v) const {
+  std::string name = quoted(field);
+  auto must = [&] { return name + " must be " + describe() + ", found " + v.dump(); };
+  switch (kind) {
+    case Kind::Number: return finite_within(v, min, max) ? "" : must();
+    case Kind::Integer: return v.is_number_integer() && finite_within(v, min, max) ? "" : must();
+    case Kind::String:
+      if (!v.is_string()) return name + " must be a string, found " + v.dump();
+      if (!charset.empty()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        if (s.empty()) return name + " is empty";
+        for (char c : s)
+          if (charset.find(c) == std::string::npos) return name + ": " + quoted(std::string(1, c)) + " is not one of " + charset;
+      }
+      return "";
+    case Kind::Boolean: return v.is_boolean() ? "" : must();
+    case Kind::Point:
+      if (!v.is_array() || v.size() != 3) return name + " must be [x, y, z], found " + v.dump();
+      for (auto& c : v)
+        if (!finite_within(c, min, max)) return must();
+      return "";
+    case Kind::OneOf:
+      if (v.is_string())
+        for (auto& c : choices)
+          if (v.get_ref<const std::string&>() == c) return "";
+      return "unknown " + noun + " " + v.dump() + " (" + describe() + ")";
+    case Kind::Time: {
+      int64_t t = 0;
+      return v.is_string() && parse_utc(v.get<std::string>(), t) ? "" : must();
+    }
+    case Kind::Args:
+      if (!v.is_array()) return name + " must be an array, found " + v.dump();
+      for (auto& a : v) {
+        bool ok = a.is_boolean() || a.is_string() ||
+                  (a.is_number_integer() ? finite_within(a, INT32_MIN, INT32_MAX) : finite_within(a, -3.4e38, 3.4e38));
+        if (!ok) return name + " holds " + a.dump() + "; it must be " + describe();
+      }
+      return "";
+    case Kind::Any: return "";
+  }
+  return "";
+}
+
+namespace drive_type {
+FieldType number(double min, double max) { return {FieldType::Kind::Number, min, max}; }
+FieldType integer(double min, double max) { return {FieldType::Kind::Integer, min, max}; }
+FieldType seconds() { return number(0, kMaxSeconds); }
+FieldType angle() { return number(-kMaxDegrees, kMaxDegrees); }
+FieldType metres() { return number(0, kWorldBound); }
+FieldType string() { return {FieldType::Kind::String}; }
+FieldType digits() {
+  FieldType t{FieldType::Kind::String};
+  t.charset = "0123456789";
+  return t;
+}
+FieldType boolean() { return {FieldType::Kind::Boolean}; }
+FieldType point() { return {FieldType::Kind::Point, -kWorldBound, kWorldBound}; }
+FieldType one_of(std::string noun, std::vector<std::string> choices) {
+  FieldType t{FieldType::Kind::OneOf};
+  t.noun = std::move(noun);
+  t.choices = std::move(choices);
+  return t;
+}
+FieldType utc_time() { return {FieldType::Kind::Time}; }
+FieldType args() { return {FieldType::Kind::Args}; }
+FieldType any() { return {FieldType::Kind::Any}; }
+}  // namespace drive_type
+
+bool parse_utc(const std::string& s, int64_t& out) {
+  std::tm tm{};
+  const char* end = strptime(s.c_str(), "%Y-%m-%dT%H:%M:%S", &tm);
+  if (!end || !(*end == '\0' || (*end == 'Z' && end[1] == '\0'))) return false;
+  out = static_cast<int64_t>(timegm(&tm));
+  return true;
+}
+
+// =============================================================================================
+// [SECTION] The verb table
+
+DriveVerb& DriveVerb::required(std::string field, FieldType type) {
+  fields.push_back({std::move(field), std::move(type), true});
+  return *this;
+}
+
+DriveVerb& DriveVerb::optional(std::string field, FieldType type) {
+  fields.push_back({std::move(field), std::move(type), false});
+  return *this;
+}
+
+DriveVerb& DriveVerb::one_of(std::vector<std::vector<std::string>> groups) {
+  either = std::move(groups);
+  return *this;
+}
+
+namespace {
+
+// "\"x\" and \"y\"" for each group of fields
+std::vector<std::string> group_texts(const DriveVerb& v) {
+  std::vector<std::string> out;
+  for (auto& g : v.either) {
+    std::vector<std::string> names;
+    for (auto& f : g) names.push_back(quoted(f));
+    out.push_back(listed(names, " and "));
+  }
+  return out;
+}
+
+bool in_either(const DriveVerb& v, const std::string& field) {
+  for (auto& g : v.either)
+    if (std::find(g.begin(), g.end(), field) != g.end()) return true;
+  return false;
+}
+
+const DriveVerb::Field* field_of(const DriveVerb& v, const std::string& name) {
+  for (auto& f : v.fields)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+// A field in the README's cell: `name` and its type, short.
+std::string short_type(const FieldType& t) {
+  using K = FieldType::Kind;
+  switch (t.kind) {
+    case K::Number: return number_text(t.min) + " to " + number_text(t.max);
+    case K::Integer: return "whole " + number_text(t.min) + " to " + number_text(t.max);
+    case K::String: return t.charset.empty() ? "string" : "digits";
+    case K::Boolean: return "true/false";
+    case K::Point: return "[x, y, z]";
+    case K::OneOf: return listed(t.choices, ", ");
+    case K::Time: return "UTC time";
+    case K::Args: return "array";
+    case K::Any: return "any";
+  }
+  return "?";
+}
+
+void add_unique(std::vector<DriveVerb>& list, DriveVerb v, const char* what) {
+  for (auto& e : list)
+    if (e.name == v.name) throw std::logic_error(std::string("drive ") + what + " \"" + v.name + "\" is declared twice");
+  list.push_back(std::move(v));
+}
+
+}  // namespace
+
+std::string DriveVerb::fields_text() const {
+  std::vector<std::string> parts;
+  for (auto& f : fields) {
+    if (in_either(*this, f.name)) continue;
+    parts.push_back(std::string(f.required ? "" : "optional ") + "`" + f.name + "` (" + short_type(f.type) + ")");
+  }
+  if (!either.empty()) {
+    std::vector<std::string> groups;
+    for (auto& g : either) {
+      std::vector<std::string> names;
+      for (auto& n : g) names.push_back("`" + n + "` (" + short_type(field_of(*this, n)->type) + ")");
+      groups.push_back(listed(names, " and "));
+    }
+    parts.push_back("one of: " + listed(groups, "; "));
+  }
+  return listed(parts, ", ");
+}
+
+DriveVerb& DriveVerbs::verb(std::string name, std::string does, DriveVerb::Handler run) {
+  add_unique(verbs_, DriveVerb{std::move(name), std::move(does), {}, {}, std::move(run)}, "verb");
+  return verbs_.back();
+}
+
+DriveVerb& DriveVerbs::expectation(std::string key, FieldType key_type, std::string does, DriveVerb::Handler run) {
+  DriveVerb v{key, std::move(does), {}, {}, std::move(run)};
+  v.required(key, std::move(key_type));
+  add_unique(expectations_, std::move(v), "expect form");
+  return expectations_.back();
+}
+
+const DriveVerb* DriveVerbs::find_verb(std::string_view name) const {
+  for (auto& v : verbs_)
+    if (v.name == name) return &v;
+  return nullptr;
+}
+
+const DriveVerb* DriveVerbs::find_expectation(const json& line) const {
+  const DriveVerb* form = nullptr;
+  for (auto& e : expectations_)
+    if (line.contains(e.name)) {
+      if (form) return nullptr;
+      form = &e;
+    }
+  return form;
+}
+
+std::string DriveVerbs::check(const json& j) const {
+  const std::string verb = j["do"];
+  const DriveVerb* v = nullptr;
+  std::string who = verb;
+  if (verb == "expect") {
+    std::vector<std::string> keys;
+    for (auto& e : expectations_)
+      if (j.contains(e.name)) keys.push_back(quoted(e.name));
+    if (keys.empty()) {
+      std::vector<std::string> all;
+      for (auto& e : expectations_) all.push_back(e.name);
+      return "expect needs one of: " + listed(all, ", ");
+    }
+    if (keys.size() > 1) return "expect takes one check per line: " + listed(keys, " and ") + " given";
+    v = find_expectation(j);
+    who = "expect " + v->name;
+  } else {
+    v = find_verb(verb);
+    if (!v) return "unknown verb " + quoted(verb);
+  }
+  for (auto& [k, _] : j.items())
+    if (k != "do" && !field_of(*v, k)) return who + ": unknown field " + quoted(k);
+  for (auto& f : v->fields)
+    if (f.required && !j.contains(f.name)) return who + " needs " + quoted(f.name);
+  if (!v->either.empty()) {
+    int given = 0;
+    bool whole = true;
+    for (auto& g : v->either) {
+      auto present = std::count_if(g.begin(), g.end(), [&](const std::string& f) { return j.contains(f); });
+      if (present == 0) continue;
+      ++given;
+      whole = whole && static_cast<size_t>(present) == g.size();
+    }
+    if (given != 1 || !whole) return who + " needs exactly one of " + listed(group_texts(*v));
+  }
+  for (auto& f : v->fields)
+    if (j.contains(f.name))
+      if (std::string why = f.type.refuse(f.name, j[f.name]); !why.empty()) return who + ": " + why;
+  return "";
+}
+
+std::string DriveVerbs::help() const {
+  std::string out = "| verb | fields | what it does |\n|---|---|---|\n";
+  for (auto& v : verbs_) out += "| `" + v.name + "` | " + v.fields_text() + " | " + v.does + " |\n";
+  for (auto& e : expectations_) out += "| `expect " + e.name + "` | " + e.fields_text() + " | " + e.does + " |\n";
+  return out;
+}
+
+// =============================================================================================
+// [SECTION] Running a script
+
 namespace {
 
 struct Failed {
@@ -21,8 +309,6 @@ struct Failed {
 };
 
 std::string shown(const json& j) { return j.dump(); }
-
-bool is_number(const json& j) { return j.is_number(); }
 
 Arg to_arg(const json& j) {
   if (j.is_boolean()) return j.get<bool>();
@@ -50,7 +336,7 @@ Component* find_component(GameObject& o, std::string_view cls) {
 
 }  // namespace
 
-Driver::Driver(Engine& engine) : engine_(engine) {}
+Driver::Driver(Engine& engine, const DriveVerbs& verbs) : engine_(engine), verbs_(verbs) {}
 
 void Driver::fail(const std::string& message) { throw Failed{message}; }
 
@@ -95,276 +381,25 @@ GameObject& Driver::resolve(const std::string& name) {
   fail("no object named \"" + name + "\" in scene \"" + engine_.scene_name() + "\"");
 }
 
-std::map<std::string, Driver::Verb>& Driver::verbs() {
-  static std::map<std::string, Verb> v = [] {
-    std::map<std::string, Verb> m;
-    m["prefs_clear"] = {{}, {}, [](Driver& d, const json&) {
-                          if (auto* p = d.engine().prefs()) p->delete_all();
-                        }};
-    m["pref_set"] = {{"key"}, {"int", "str"}, [](Driver& d, const json& j) {
-                       auto* p = d.engine().prefs();
-                       if (!p) d.fail("no preference store in this run");
-                       if (j.contains("int")) p->set_int(j["key"].get<std::string>(), j["int"].get<int32_t>());
-                       else p->set_string(j["key"].get<std::string>(), j["str"].get<std::string>());
-                     }};
-    m["start"] = {{}, {}, [](Driver& d, const json&) {
-                    d.engine().load_scene(0);
-                    d.advance_frames(1);
-                  }};
-    m["load"] = {{"scene"}, {}, [](Driver& d, const json& j) {
-                   std::string s = j["scene"];
-                   if (d.engine().scene_file(s).empty()) d.fail("there is no scene \"" + s + "\"");
-                   d.engine().load_scene(s);
-                   d.advance_frames(1);
-                 }};
-    m["press"] = {{"object"}, {}, [](Driver& d, const json& j) {
-                    GameObject& o = d.resolve(j["object"]);
-                    auto* b = o.get<Button>();
-                    if (!b) d.fail("\"" + o.path() + "\" is not a button");
-                    if (!o.active_in_hierarchy()) d.fail("button \"" + o.path() + "\" is not shown");
-                    if (!b->enabled() || !b->interactable) d.fail("button \"" + o.path() + "\" is not pressable");
-                    b->press();
-                  }};
-    m["call"] = {{"component", "method"}, {"object", "args"}, [](Driver& d, const json& j) {
-                   std::string cls = j["component"], method = j["method"];
-                   Component* target = nullptr;
-                   if (j.contains("object")) {
-                     GameObject& o = d.resolve(j["object"]);
-                     target = find_component(o, cls);
-                     if (!target) d.fail("\"" + o.path() + "\" has no " + cls);
-                   } else {
-                     std::vector<Component*> found;
-                     d.engine().for_each_object(
-                         [&](GameObject& o) {
-                           if (auto* c = find_component(o, cls)) found.push_back(c);
-                         },
-                         true);
-                     if (found.empty()) d.fail("no object carries " + cls);
-                     if (found.size() > 1) d.fail("several objects carry " + cls + "; name the object");
-                     target = found.front();
-                   }
-                   const Operation* op = target->class_info().operation(method);
-                   if (!op) d.fail(cls + " has no operation \"" + method + "\"");
-                   Arg arg;
-                   if (j.contains("args") && !j["args"].empty()) {
-                     if (j["args"].size() > 1) d.fail(cls + "." + method + " takes at most one argument");
-                     arg = to_arg(j["args"][0]);
-                   }
-                   ArgKind given = kind_of(arg);
-                   if (!(given == op->arg || (op->arg == ArgKind::Float && given == ArgKind::Int)))
-                     d.fail(cls + "." + method + " takes " + arg_kind_name(op->arg) + ", given " + arg_kind_name(given));
-                   op->call(*target, arg);
-                 }};
-    // A touch at a point of the 1280x720 screen (or the middle of an object's widget): it presses
-    // the button there as a finger would, lasts one frame, then lifts.
-    m["tap"] = {{}, {"x", "y", "object"}, [](Driver& d, const json& j) {
-                  Vec2 p{0.f};
-                  if (j.contains("object")) {
-                    GameObject& o = d.resolve(j["object"]);
-                    auto* w = o.get<Widget>();
-                    if (!w) d.fail("\"" + o.path() + "\" is not on the screen (no widget)");
-                    p = {w->rect.x + w->rect.z / 2, w->rect.y + w->rect.w / 2};
-                  } else {
-                    p = {j["x"].get<float>(), j["y"].get<float>()};
-                  }
-                  InputState& in = input_state();
-                  int id = 1000 + static_cast<int>(in.touches.size());
-                  in.touches.push_back({id, TouchPhase::Began, p, {0.f, 0.f}});
-                  if (Button* b = button_at(p)) b->press();
-                  d.advance_frames(1);
-                  for (auto& t : in.touches)
-                    if (t.id == id) t.phase = TouchPhase::Ended;
-                },
-                [](const json& j) -> std::string {
-                  bool point = j.contains("x") && j.contains("y") && j["x"].is_number() && j["y"].is_number();
-                  bool object = j.contains("object") && j["object"].is_string();
-                  if (point == object || (object && (j.contains("x") || j.contains("y"))))
-                    return "tap needs \"x\" and \"y\" (numbers) or \"object\"";
-                  return "";
-                }};
-    m["wait"] = {{}, {"seconds", "frames"}, [](Driver& d, const json& j) {
-                   if (j.contains("frames")) d.advance_frames(j["frames"].get<uint64_t>());
-                   else d.advance_frames(static_cast<uint64_t>(std::ceil(j["seconds"].get<double>() * 60.0 - 1e-9)));
-                 }};
-    m["wait_until"] = {{"timeout"}, {"scene", "active"}, [](Driver& d, const json& j) {
-                         double t = j["timeout"];
-                         if (j.contains("scene")) {
-                           std::string s = j["scene"];
-                           d.wait_until([&] { return d.engine().scene_name() == s; }, t, "scene \"" + s + "\"");
-                         } else {
-                           std::string name = j["active"];
-                           d.wait_until(
-                               [&] {
-                                 GameObject* o = nullptr;
-                                 try {
-                                   o = &d.resolve(name);
-                                 } catch (const Failed&) {
-                                   return false;  // not in this scene (yet)
-                                 }
-                                 return o->active_in_hierarchy();
-                               },
-                               t, "\"" + name + "\" to be shown");
-                         }
-                       }};
-    m["expect"] = {{}, {}, [](Driver& d, const json& j) {
-                     for (auto& [key, form] : expectations())
-                       if (j.contains(key)) return form.run(d, j);
-                   }};
-    return m;
-  }();
-  return v;
-}
-
-std::map<std::string, Driver::Expectation>& Driver::expectations() {
-  static std::map<std::string, Expectation> v = [] {
-    std::map<std::string, Expectation> m;
-    m["scene"] = {{}, {}, [](Driver& d, const json& j) {
-                    if (d.engine().scene_name() != j["scene"].get<std::string>())
-                      d.fail("expected scene " + shown(j["scene"]) + ", found " + shown(d.engine().scene_name()));
-                  }};
-    m["active"] = {{"is"}, {}, [](Driver& d, const json& j) {
-                     GameObject& o = d.resolve(j["active"]);
-                     bool want = j["is"], have = o.active_in_hierarchy();
-                     if (want != have)
-                       d.fail("expected \"" + o.path() + "\" " + (want ? "shown" : "hidden") + ", found " +
-                              (have ? "shown" : "hidden"));
-                   }};
-    m["text"] = {{"equals"}, {}, [](Driver& d, const json& j) {
-                   GameObject& o = d.resolve(j["text"]);
-                   auto* t = o.get<Text>();
-                   if (!t) d.fail("\"" + o.path() + "\" has no text");
-                   if (t->text() != j["equals"].get<std::string>())
-                     d.fail("expected text of \"" + o.path() + "\" " + shown(j["equals"]) + ", found " + shown(t->text()));
-                 }};
-    m["pref"] = {{}, {"int", "str"}, [](Driver& d, const json& j) {
-                   auto* p = d.engine().prefs();
-                   if (!p) d.fail("no preference store in this run");
-                   std::string key = j["pref"];
-                   if (j.contains("int")) {
-                     int32_t have = p->get_int(key);
-                     if (have != j["int"].get<int32_t>())
-                       d.fail("expected pref \"" + key + "\" = " + shown(j["int"]) + ", found " + std::to_string(have));
-                   } else {
-                     std::string have = p->get_string(key);
-                     if (have != j["str"].get<std::string>())
-                       d.fail("expected pref \"" + key + "\" = " + shown(j["str"]) + ", found " + shown(have));
-                   }
-                 }};
-    auto log_form = [](bool want) {
-      return [want](Driver& d, const json& j) {
-        std::string text = j[want ? "log" : "no_log"];
-        const std::string* hit = nullptr;
-        for (auto& l : d.engine().log_lines())
-          if (l.find(text) != std::string::npos) {
-            hit = &l;
-            break;
-          }
-        if (want && !hit) d.fail("expected a log line containing " + shown(text) + ", found none");
-        if (!want && hit) d.fail("expected no log line containing " + shown(text) + ", found " + shown(*hit));
-      };
-    };
-    m["log"] = {{}, {}, log_form(true)};
-    m["no_log"] = {{}, {}, log_form(false)};
-    m["static"] = {{"is"}, {}, [](Driver& d, const json& j) {
-                     std::string name = j["static"];
-                     const SharedInfo* s = Registry::instance().find_shared(name);
-                     if (!s) d.fail("no class-wide value \"" + name + "\"");
-                     std::string have = s->read();
-                     if (json::parse(have) != j["is"]) d.fail("expected " + name + " = " + j["is"].dump() + ", found " + have);
-                   }};
-    return m;
-  }();
-  return v;
-}
-
-namespace {
-// Shape checks for the built-in verbs' fields, so a malformed script fails before anything runs.
-std::string check_fields(const std::string& verb, const json& j) {
-  auto str = [&](const char* k) { return !j.contains(k) || j[k].is_string(); };
-  auto num = [&](const char* k) { return !j.contains(k) || is_number(j[k]); };
-  auto boolean = [&](const char* k) { return !j.contains(k) || j[k].is_boolean(); };
-  if (verb == "pref_set") {
-    if (j.contains("int") == j.contains("str")) return "pref_set needs exactly one of \"int\" or \"str\"";
-    if (j.contains("int") && !j["int"].is_number_integer()) return "\"int\" must be an integer";
-    if (!str("str") || !str("key")) return "\"key\" and \"str\" are strings";
-  } else if (verb == "wait") {
-    if (j.contains("seconds") == j.contains("frames")) return "wait needs exactly one of \"seconds\" or \"frames\"";
-    if (!num("seconds") || (j.contains("seconds") && j["seconds"].get<double>() < 0)) return "\"seconds\" must be a number >= 0";
-    if (j.contains("frames") && !j["frames"].is_number_unsigned()) return "\"frames\" must be a whole number >= 0";
-  } else if (verb == "wait_until") {
-    if (j.contains("scene") == j.contains("active")) return "wait_until needs exactly one of \"scene\" or \"active\"";
-    if (!num("timeout") || !str("scene") || !str("active")) return "\"timeout\" is a number, \"scene\"/\"active\" strings";
-  } else if (verb == "load" || verb == "press") {
-    if (!str("scene") || !str("object")) return "the name must be a string";
-  } else if (verb == "call") {
-    if (!str("component") || !str("method") || !str("object")) return "component, method and object are strings";
-    if (j.contains("args") && !j["args"].is_array()) return "\"args\" must be an array";
-  } else if (verb == "expect") {
-    const Driver::Expectation* form = nullptr;
-    std::string key;
-    for (auto& [k, f] : Driver::expectations())
-      if (j.contains(k)) {
-        if (form) return "expect takes one check per line: \"" + key + "\" and \"" + k + "\" both given";
-        form = &f;
-        key = k;
-      }
-    if (!form) {
-      std::string all;
-      for (auto& [k, f] : Driver::expectations()) all += (all.empty() ? "" : ", ") + k;
-      return "expect needs one of: " + all;
-    }
-    for (auto& r : form->required)
-      if (!j.contains(r)) return "expect " + key + " needs \"" + r + "\"";
-    for (auto& [k, v] : j.items()) {
-      if (k == "do" || k == key) continue;
-      if (std::find(form->required.begin(), form->required.end(), k) == form->required.end() &&
-          std::find(form->optional.begin(), form->optional.end(), k) == form->optional.end())
-        return "expect " + key + ": unknown field \"" + k + "\"";
-    }
-    if (key == "pref" && j.contains("int") == j.contains("str")) return "expect pref needs one of \"int\" or \"str\"";
-    if (j.contains("int") && !j["int"].is_number_integer()) return "expect: \"int\" must be an integer";
-    for (const char* k : {"scene", "active", "text", "equals", "pref", "str", "log", "no_log", "static"})
-      if (!str(k)) return std::string("expect: \"") + k + "\" must be a string";
-    if (key != "static" && !boolean("is")) return "expect: \"is\" must be true or false";
-  }
-  return "";
-}
-}  // namespace
-
-std::vector<Driver::Line> Driver::parse(std::istream& in) {
+std::vector<Driver::Line> Driver::parse(std::istream& in, const DriveVerbs& verbs) {
   std::vector<Line> lines;
   std::string text;
   int number = 0;
   while (std::getline(in, text)) {
     ++number;
-    if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
-    if (text.find_first_not_of(" \t") != std::string::npos && text[text.find_first_not_of(" \t")] == '#') continue;
+    size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos || text[first] == '#') continue;
     json j;
     try {
       j = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::out_of_range& e) {
+      throw DriveFailure{number, std::string("a number out of range: ") + e.what()};
+    } catch (const json::exception& e) {
       throw DriveFailure{number, std::string("not a JSON object: ") + e.what()};
     }
     if (!j.is_object() || !j.contains("do") || !j["do"].is_string())
       throw DriveFailure{number, "each line is a JSON object with its verb under \"do\""};
-    std::string verb = j["do"];
-    auto it = verbs().find(verb);
-    if (it == verbs().end()) throw DriveFailure{number, "unknown verb \"" + verb + "\""};
-    for (auto& k : it->second.required)
-      if (!j.contains(k)) throw DriveFailure{number, verb + " needs \"" + k + "\""};
-    for (auto& [k, _] : j.items()) {
-      if (k == "do" || verb == "expect") continue;
-      auto& r = it->second.required;
-      auto& o = it->second.optional;
-      if (std::find(r.begin(), r.end(), k) == r.end() && std::find(o.begin(), o.end(), k) == o.end())
-        throw DriveFailure{number, verb + ": unknown field \"" + k + "\""};
-    }
-    std::string bad = check_fields(verb, j);
-    if (bad.empty() && it->second.check) bad = it->second.check(j);
-    if (bad.empty() && verb == "expect")
-      for (auto& [key, form] : expectations())
-        if (j.contains(key) && form.check) bad = form.check(j);
-    if (!bad.empty()) throw DriveFailure{number, bad};
+    if (std::string bad = verbs.check(j); !bad.empty()) throw DriveFailure{number, bad};
     lines.push_back({number, std::move(j)});
   }
   return lines;
@@ -375,13 +410,240 @@ int Driver::run(const std::vector<Line>& lines, std::ostream& err) {
     current_line_ = l.number;
     try {
       if (engine_.quit_requested()) fail("the game has quit; this line cannot run");
-      verbs().at(l.json["do"].get<std::string>()).run(*this, l.json);
+      const std::string verb = l.json["do"];
+      const DriveVerb* v = verb == "expect" ? verbs_.find_expectation(l.json) : verbs_.find_verb(verb);
+      if (!v) fail("the line was not checked: " + l.json.dump());
+      v->run(*this, l.json);
     } catch (const Failed& f) {
       err << "drive line " << l.number << ": " << f.message << "\n";
       return 1;
     }
   }
   return 0;
+}
+
+// =============================================================================================
+// [SECTION] The core verbs
+
+namespace {
+
+void call(Driver& d, const json& j) {
+  std::string cls = j["component"], method = j["method"];
+  Component* target = nullptr;
+  if (j.contains("object")) {
+    GameObject& o = d.resolve(j["object"]);
+    target = find_component(o, cls);
+    if (!target) d.fail("\"" + o.path() + "\" has no " + cls);
+  } else {
+    std::vector<Component*> found;
+    d.engine().for_each_object(
+        [&](GameObject& o) {
+          if (auto* c = find_component(o, cls)) found.push_back(c);
+        },
+        true);
+    if (found.empty()) d.fail("no object carries " + cls);
+    if (found.size() > 1) d.fail("several objects carry " + cls + "; name the object");
+    target = found.front();
+  }
+  const Operation* op = target->class_info().operation(method);
+  if (!op) d.fail(cls + " has no operation \"" + method + "\"");
+  Arg arg;
+  if (j.contains("args") && !j["args"].empty()) {
+    if (j["args"].size() > 1) d.fail(cls + "." + method + " takes at most one argument");
+    arg = to_arg(j["args"][0]);
+  }
+  ArgKind given = kind_of(arg);
+  if (!(given == op->arg || (op->arg == ArgKind::Float && given == ArgKind::Int)))
+    d.fail(cls + "." + method + " takes " + arg_kind_name(op->arg) + ", given " + arg_kind_name(given));
+  op->call(*target, arg);
+}
+
+// A touch at a point of the 1280x720 screen (or the middle of an object's widget): it presses
+// the button there as a finger would, lasts one frame, then lifts.
+void tap(Driver& d, const json& j) {
+  Vec2 p{0.f};
+  if (j.contains("object")) {
+    GameObject& o = d.resolve(j["object"]);
+    auto* w = o.get<Widget>();
+    if (!w) d.fail("\"" + o.path() + "\" is not on the screen (no widget)");
+    p = {w->rect.x + w->rect.z / 2, w->rect.y + w->rect.w / 2};
+  } else {
+    p = {j["x"].get<float>(), j["y"].get<float>()};
+  }
+  InputState& in = input_state();
+  int id = 1000 + static_cast<int>(in.touches.size());
+  in.touches.push_back({id, TouchPhase::Began, p, {0.f, 0.f}});
+  if (Button* b = button_at(p)) b->press();
+  d.advance_frames(1);
+  for (auto& t : in.touches)
+    if (t.id == id) t.phase = TouchPhase::Ended;
+}
+
+void wait_until(Driver& d, const json& j) {
+  double t = j["timeout"];
+  if (j.contains("scene")) {
+    std::string s = j["scene"];
+    d.wait_until([&] { return d.engine().scene_name() == s; }, t, "scene \"" + s + "\"");
+    return;
+  }
+  std::string name = j["active"];
+  d.wait_until(
+      [&] {
+        GameObject* o = nullptr;
+        try {
+          o = &d.resolve(name);
+        } catch (const Failed&) {
+          return false;  // not in this scene (yet)
+        }
+        return o->active_in_hierarchy();
+      },
+      t, "\"" + name + "\" to be shown");
+}
+
+// The years a UTC clock can show; an advance past them is refused rather than wrapped.
+constexpr int64_t kLastClockSecond = 253402300799;  // 9999-12-31T23:59:59Z
+
+void clock(Driver& d, const json& j) {
+  Engine& e = d.engine();
+  int64_t t = 0;
+  if (j.contains("set")) {
+    parse_utc(j["set"].get<std::string>(), t);
+  } else {
+    t = e.utc_now() + static_cast<int64_t>(std::llround(j["advance"].get<double>()));
+    if (t < 0 || t > kLastClockSecond) d.fail("clock advance: the clock would leave the years 1970 to 9999");
+  }
+  e.set_utc(t);
+}
+
+void expect_pref(Driver& d, const json& j) {
+  auto* p = d.engine().prefs();
+  if (!p) d.fail("no preference store in this run");
+  std::string key = j["pref"];
+  if (j.contains("int")) {
+    int32_t have = p->get_int(key);
+    if (have != j["int"].get<int32_t>())
+      d.fail("expected pref \"" + key + "\" = " + shown(j["int"]) + ", found " + std::to_string(have));
+  } else {
+    std::string have = p->get_string(key);
+    if (have != j["str"].get<std::string>()) d.fail("expected pref \"" + key + "\" = " + shown(j["str"]) + ", found " + shown(have));
+  }
+}
+
+DriveVerb::Handler expect_log(bool want) {
+  return [want](Driver& d, const json& j) {
+    std::string text = j[want ? "log" : "no_log"];
+    const std::string* hit = nullptr;
+    for (auto& l : d.engine().log_lines())
+      if (l.find(text) != std::string::npos) {
+        hit = &l;
+        break;
+      }
+    if (want && !hit) d.fail("expected a log line containing " + shown(text) + ", found none");
+    if (!want && hit) d.fail("expected no log line containing " + shown(text) + ", found " + shown(*hit));
+  };
+}
+
+// Pressable as a player finds it: shown, enabled and interactable, the same test as `press`.
+void expect_pressable(Driver& d, const json& j) {
+  GameObject& o = d.resolve(j["pressable"]);
+  auto* b = o.get<Button>();
+  if (!b) d.fail("\"" + o.path() + "\" is not a button");
+  bool want = j["is"], have = b->pressable();
+  if (want == have) return;
+  std::string why = have                    ? "pressable"
+                    : !o.active_in_hierarchy() ? "not pressable (not shown)"
+                    : !b->interactable        ? "not pressable (not interactable)"
+                                              : "not pressable (disabled)";
+  d.fail("expected \"" + o.path() + "\" " + (want ? "pressable" : "not pressable") + ", found " + why);
+}
+
+}  // namespace
+
+void add_core_verbs(DriveVerbs& t) {
+  using namespace drive_type;
+  t.verb("prefs_clear", "deletes every preference", [](Driver& d, const json&) {
+    if (auto* p = d.engine().prefs()) p->delete_all();
+  });
+  t.verb("pref_set", "sets a preference", [](Driver& d, const json& j) {
+     auto* p = d.engine().prefs();
+     if (!p) d.fail("no preference store in this run");
+     if (j.contains("int")) p->set_int(j["key"].get<std::string>(), j["int"].get<int32_t>());
+     else p->set_string(j["key"].get<std::string>(), j["str"].get<std::string>());
+   }).required("key", string()).optional("int", integer()).optional("str", string()).one_of({{"int"}, {"str"}});
+  t.verb("start", "loads build index 0, as the game does at launch", [](Driver& d, const json&) {
+    d.engine().load_scene(0);
+    d.advance_frames(1);
+  });
+  t.verb("load", "loads a scene by name", [](Driver& d, const json& j) {
+     std::string s = j["scene"];
+     if (d.engine().scene_file(s).empty()) d.fail("there is no scene \"" + s + "\"");
+     d.engine().load_scene(s);
+     d.advance_frames(1);
+   }).required("scene", string());
+  t.verb("press", "presses a UI button as a player would (honours its pressable flag)", [](Driver& d, const json& j) {
+     GameObject& o = d.resolve(j["object"]);
+     auto* b = o.get<Button>();
+     if (!b) d.fail("\"" + o.path() + "\" is not a button");
+     if (!o.active_in_hierarchy()) d.fail("button \"" + o.path() + "\" is not shown");
+     if (!b->enabled() || !b->interactable) d.fail("button \"" + o.path() + "\" is not pressable");
+     b->press();
+   }).required("object", string());
+  t.verb("tap", "touches the screen (1280x720 pixels) or an object's widget for one frame", tap)
+      .optional("x", number(-kWorldBound, kWorldBound))
+      .optional("y", number(-kWorldBound, kWorldBound))
+      .optional("object", string())
+      .one_of({{"x", "y"}, {"object"}});
+  t.verb("call", "runs a public operation by name; `object` may be left out when one object carries the component", call)
+      .required("component", string())
+      .required("method", string())
+      .optional("object", string())
+      .optional("args", args());
+  t.verb("wait", "advances the game: ceil(60 x seconds) frames, or frames", [](Driver& d, const json& j) {
+     if (j.contains("frames")) d.advance_frames(j["frames"].get<uint64_t>());
+     else d.advance_frames(static_cast<uint64_t>(std::ceil(j["seconds"].get<double>() * 60.0 - 1e-9)));
+   }).optional("seconds", seconds()).optional("frames", integer(0, kMaxSeconds * 60)).one_of({{"seconds"}, {"frames"}});
+  t.verb("wait_until", "advances until the scene is loaded or the object is shown (unscaled seconds), or fails", wait_until)
+      .required("timeout", seconds())
+      .optional("scene", string())
+      .optional("active", string())
+      .one_of({{"scene"}, {"active"}});
+  t.verb("clock", "sets or advances (seconds) the UTC clock of the application", clock)
+      .optional("set", utc_time())
+      .optional("advance", number(-kMaxClockStep, kMaxClockStep))
+      .one_of({{"set"}, {"advance"}});
+
+  t.expectation("scene", string(), "the scene loaded now", [](Driver& d, const json& j) {
+    if (d.engine().scene_name() != j["scene"].get<std::string>())
+      d.fail("expected scene " + shown(j["scene"]) + ", found " + shown(d.engine().scene_name()));
+  });
+  t.expectation("active", string(), "the object is shown (active in hierarchy) or not", [](Driver& d, const json& j) {
+     GameObject& o = d.resolve(j["active"]);
+     bool want = j["is"], have = o.active_in_hierarchy();
+     if (want != have)
+       d.fail("expected \"" + o.path() + "\" " + (want ? "shown" : "hidden") + ", found " + (have ? "shown" : "hidden"));
+   }).required("is", boolean());
+  t.expectation("pressable", string(), "the button is pressable as a player finds it, or not", expect_pressable)
+      .required("is", boolean());
+  t.expectation("text", string(), "the object's text", [](Driver& d, const json& j) {
+     GameObject& o = d.resolve(j["text"]);
+     auto* txt = o.get<Text>();
+     if (!txt) d.fail("\"" + o.path() + "\" has no text");
+     if (txt->text() != j["equals"].get<std::string>())
+       d.fail("expected text of \"" + o.path() + "\" " + shown(j["equals"]) + ", found " + shown(txt->text()));
+   }).required("equals", string());
+  t.expectation("pref", string(), "a stored preference", expect_pref)
+      .optional("int", integer())
+      .optional("str", string())
+      .one_of({{"int"}, {"str"}});
+  t.expectation("log", string(), "a line logged so far contains the text", expect_log(true));
+  t.expectation("no_log", string(), "no line logged so far contains the text", expect_log(false));
+  t.expectation("static", string(), "a class-wide value, as JSON", [](Driver& d, const json& j) {
+     std::string name = j["static"];
+     const SharedInfo* s = Registry::instance().find_shared(name);
+     if (!s) d.fail("no class-wide value \"" + name + "\"");
+     std::string have = s->read();
+     if (json::parse(have) != j["is"]) d.fail("expected " + name + " = " + j["is"].dump() + ", found " + have);
+   }).required("is", any());
 }
 
 }  // namespace ph

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "ads_fixture.h"
-#include "engine/driver.h"
+#include "app/drive_verbs.h"
 #include "engine/scene_loader.h"
 #include "platform/prefs.h"
 
@@ -263,9 +263,9 @@ TEST(AdSettingsAsset, TheSimulationProfileIsReadFromTheScenesAsset) {
 namespace {
 int drive(ph::Engine& e, const std::string& script, std::string& err) {
   std::istringstream in(script);
-  auto lines = ph::Driver::parse(in);
+  auto lines = ph::Driver::parse(in, ph::drive_verbs());
   std::ostringstream out;
-  int rc = ph::Driver(e).run(lines, out);
+  int rc = ph::Driver(e, ph::drive_verbs()).run(lines, out);
   err = out.str();
   return rc;
 }
@@ -300,13 +300,19 @@ TEST(AdsDriveVerbs, AdsChangesTheProfileAndAdShownChecksTheScreen) {
       {R"({"do": "expect", "ad_shown": "ADMOB", "kind": "video", "is": true})", "unknown kind \"video\""},
       {R"({"do": "expect", "ad_shown": "admob", "kind": "banner", "is": true})", "unknown network \"admob\""},
   };
+  // Refused with the script, before anything runs.
   for (auto [line, why] : bad) {
-    EXPECT_EQ(drive(*f.engine, line, err), 1) << line;
-    EXPECT_NE(err.find(why), std::string::npos) << err;
+    std::istringstream in(line);
+    try {
+      ph::Driver::parse(in, ph::drive_verbs());
+      ADD_FAILURE() << "accepted: " << line;
+    } catch (const ph::DriveFailure& f) {
+      EXPECT_NE(f.message.find(why), std::string::npos) << f.message;
+    }
   }
   for (const char* malformed : {R"({"do": "ads", "fill": 1})", R"({"do": "ads", "network": "ADMOB", "fil": 1})",
                                 R"({"do": "expect", "ad_shown": "ADMOB", "is": true})"}) {
     std::istringstream in(malformed);
-    EXPECT_THROW(ph::Driver::parse(in), ph::DriveFailure) << malformed;
+    EXPECT_THROW(ph::Driver::parse(in, ph::drive_verbs()), ph::DriveFailure) << malformed;
   }
 }

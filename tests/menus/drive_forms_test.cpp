@@ -1,7 +1,7 @@
 // The menus' drive-script forms: `expect pressable` and the `clock` verb.
 #include <sstream>
 
-#include "engine/driver.h"
+#include "app/drive_verbs.h"
 #include "menu_fixture.h"
 #include "platform/app.h"
 
@@ -16,9 +16,9 @@ struct DriveRun {
 
 DriveRun drive(GameScenes& g, const std::string& script) {
   std::istringstream in(script);
-  auto lines = ph::Driver::parse(in);
+  auto lines = ph::Driver::parse(in, ph::drive_verbs());
   std::ostringstream err;
-  ph::Driver d(*g.engine);
+  ph::Driver d(*g.engine, ph::drive_verbs());
   int code = d.run(lines, err);
   return {code, err.str()};
 }
@@ -56,9 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExpectPressableForm, IsMustBeABoolean) {
   std::istringstream in(R"({"do": "expect", "pressable": "level_1", "is": 1})");
-  EXPECT_THROW(ph::Driver::parse(in), ph::DriveFailure);
+  EXPECT_THROW(ph::Driver::parse(in, ph::drive_verbs()), ph::DriveFailure);
   std::istringstream missing(R"({"do": "expect", "pressable": "level_1"})");
-  EXPECT_THROW(ph::Driver::parse(missing), ph::DriveFailure);
+  EXPECT_THROW(ph::Driver::parse(missing, ph::drive_verbs()), ph::DriveFailure);
 }
 
 TEST(ClockVerb, SetsAndAdvancesTheApplicationClock) {
@@ -75,18 +75,21 @@ TEST(ClockVerb, SetsAndAdvancesTheApplicationClock) {
   EXPECT_EQ(ph::Application::utc_now_iso8601(), "2025-03-02T23:59:01Z");
 }
 
+// A line the clock cannot read is refused with the script, before anything runs.
 TEST(ClockVerb, RefusesWhatItCannotRead) {
-  GameScenes g;
-  g.open("main_menu");
   for (const char* line : {R"({"do": "clock", "set": "tomorrow"})", R"({"do": "clock", "set": "2025-03-01T10:00:00+02:00"})",
                            R"({"do": "clock", "advance": "1 day"})", R"({"do": "clock"})",
                            R"({"do": "clock", "set": "2025-03-01T10:00:00Z", "advance": 5})"}) {
-    DriveRun r = drive(g, line);
-    EXPECT_EQ(r.code, 1) << line;
-    EXPECT_NE(r.err.find("clock"), std::string::npos) << r.err;
+    std::istringstream in(line);
+    try {
+      ph::Driver::parse(in, ph::drive_verbs());
+      ADD_FAILURE() << "accepted: " << line;
+    } catch (const ph::DriveFailure& f) {
+      EXPECT_NE(f.message.find("clock"), std::string::npos) << f.message;
+    }
   }
   std::istringstream unknown(R"({"do": "clock", "to": "2025-01-01T00:00:00Z"})");
-  EXPECT_THROW(ph::Driver::parse(unknown), ph::DriveFailure);
+  EXPECT_THROW(ph::Driver::parse(unknown, ph::drive_verbs()), ph::DriveFailure);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <fstream>
 
-#include "engine/driver.h"
 #include "engine/engine.h"
 
 namespace ph::ads {
@@ -829,71 +828,5 @@ void Simulator::cb_show(bool rewarded, const std::string& location) {
     }
   });
 }
-
-// ---------------------------------------------------------------------------------------------
-// Drive-script verbs: `ads` changes the simulated networks, `expect ad_shown` checks the screen.
-
-namespace {
-const Driver::Extension ads_drive_verbs([] {
-  Driver::verbs()["ads"] = {
-      {"network"}, {"fill", "latency", "finish", "video_length"}, [](Driver& d, const json& j) {
-        if (!j["network"].is_string()) d.fail("ads: \"network\" is ADMOB, UNITY, CHARTBOOST or any");
-        std::string name = j["network"];
-        std::vector<Network> nets;
-        if (name == "any") nets = {Network::Admob, Network::Unity, Network::Chartboost};
-        else if (auto n = network_from(name)) nets = {*n};
-        else d.fail("ads: unknown network \"" + name + "\" (ADMOB, UNITY, CHARTBOOST or any)");
-        auto number = [&](const char* key, double lo, double hi) -> std::optional<double> {
-          if (!j.contains(key)) return std::nullopt;
-          if (!j[key].is_number() || j[key].get<double>() < lo || j[key].get<double>() > hi)
-            d.fail(std::string("ads: \"") + key + "\" must be a number from " + number_text(lo) + " to " + number_text(hi));
-          return j[key].get<double>();
-        };
-        auto fill = number("fill", 0, 1);
-        auto latency = number("latency", 0, 3600);
-        auto length = number("video_length", 0.01, 3600);
-        if (j.contains("finish") && !j["finish"].is_boolean()) d.fail("ads: \"finish\" must be true or false");
-        Simulator& sim = Simulator::get();
-        for (Network n : nets) {
-          NetworkProfile& p = sim.profile(n);
-          if (fill) p.fill = *fill;
-          if (latency) p.latency = *latency;
-          if (length) p.video_length = *length;
-          if (j.contains("finish")) p.finish = j["finish"].get<bool>();
-        }
-      }};
-  // The application's trip to the background and back reaches the SDKs (the app-open ad's cue).
-  // Kept if the driver already has its own `app`.
-  Driver::verbs().try_emplace("app", Driver::Verb{{"state"}, {}, [](Driver& d, const json& j) {
-                                 std::string s = j["state"].is_string() ? j["state"].get<std::string>() : "";
-                                 if (s != "background" && s != "foreground")
-                                   d.fail("app: \"state\" is background or foreground");
-                                 Simulator::get().set_app_state(s == "foreground" ? admob::AppState::Foreground
-                                                                                  : admob::AppState::Background);
-                               }});
-  Driver::expectations()["ad_shown"] = {{"kind", "is"}, {}, [](Driver& d, const json& j) {
-                                          if (!j["ad_shown"].is_string() || !j["kind"].is_string())
-                                            d.fail("expect ad_shown: the network and \"kind\" are strings");
-                                          std::string name = j["ad_shown"], kind_name = j["kind"];
-                                          std::optional<Network> net;
-                                          if (name != "any") {
-                                            net = network_from(name);
-                                            if (!net) d.fail("expect ad_shown: unknown network \"" + name + "\" (ADMOB, CHARTBOOST, UNITY or any)");
-                                          }
-                                          auto kind = screen_kind_from(kind_name);
-                                          if (!kind)
-                                            d.fail("expect ad_shown: unknown kind \"" + kind_name +
-                                                   "\" (interstitial, rewarded, banner, rect, app_open)");
-                                          bool want = j["is"], have = Simulator::get().on_screen(net, *kind);
-                                          if (want != have) {
-                                            std::string list;
-                                            for (auto& a : Simulator::get().shown())
-                                              list += (list.empty() ? "" : ", ") + std::string(to_string(a.network)) + " " + to_string(a.kind);
-                                            d.fail("expected " + name + " " + kind_name + (want ? " on screen" : " not on screen") +
-                                                   "; on screen: " + (list.empty() ? "nothing" : list));
-                                          }
-                                        }};
-});
-}  // namespace
 
 }  // namespace ph::ads

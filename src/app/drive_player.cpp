@@ -23,12 +23,13 @@
 #include <optional>
 #include <sstream>
 
-#include "interaction/auto_door.h"
+#include "app/drive_verbs.h"
 #include "engine/driver.h"
 #include "engine/engine.h"
 #include "engine/nav/navmesh.h"
 #include "engine/physics/physics_world.h"
 #include "frontend/scene_view.h"
+#include "interaction/auto_door.h"
 #include "platform/animator.h"
 #include "platform/physics.h"
 #include "platform/player.h"
@@ -53,23 +54,10 @@ std::string fmt(Vec3 v) {
 
 float hdist(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 
-Vec3 point_of(Driver& d, const json& j, const char* field) {
+// The fields are checked before the run (their types are declared with the verbs below).
+Vec3 point_of(const json& j, const char* field) {
   const json& v = j[field];
-  if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
-    d.fail(std::string("\"") + field + "\" must be [x, y, z], found " + v.dump());
   return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-}
-
-float number_of(Driver& d, const json& j, const char* field, float fallback) {
-  if (!j.contains(field)) return fallback;
-  if (!j[field].is_number()) d.fail(std::string("\"") + field + "\" must be a number, found " + j[field].dump());
-  return j[field].get<float>();
-}
-
-bool flag_of(Driver& d, const json& j, const char* field, bool fallback) {
-  if (!j.contains(field)) return fallback;
-  if (!j[field].is_boolean()) d.fail(std::string("\"") + field + "\" must be true or false, found " + j[field].dump());
-  return j[field].get<bool>();
 }
 
 struct PlayerRef {
@@ -216,14 +204,12 @@ std::string obstacle(Engine& e, const PlayerRef& p) {
 }
 
 void walk_to(Driver& d, const json& j) {
-  if (j.contains("object") == j.contains("point")) d.fail("walk_to needs exactly one of \"object\" or \"point\"");
   PlayerRef p = the_player(d);
   const nav::NavMesh& mesh = mesh_of(d);
-  const bool open_doors = flag_of(d, j, "open_doors", true);
-  const bool blocked = flag_of(d, j, "blocked", false);
-  const float within = number_of(d, j, "within", 0.35f);
-  const float timeout = number_of(d, j, "timeout", 120.f);
-  if (within <= 0 || timeout <= 0) d.fail("\"within\" and \"timeout\" must be more than 0");
+  const bool open_doors = j.value("open_doors", true);
+  const bool blocked = j.value("blocked", false);
+  const float within = j.value("within", 0.35f);
+  const float timeout = j.value("timeout", 120.f);
 
   Vec3 start = p.object->transform().position();
   std::string what;
@@ -235,7 +221,7 @@ void walk_to(Driver& d, const json& j) {
     if (!t) d.fail("walk_to " + what + ": no navigation path from the player at " + fmt(start) + " to anywhere near it");
     target = *t;
   } else {
-    Vec3 goal = point_of(d, j, "point");
+    Vec3 goal = point_of(j, "point");
     what = fmt(goal);
     auto t = mesh.nearest_point(goal, {0.5f, 1.0f, 0.5f});
     if (!t) d.fail("walk_to " + what + ": the point is not on the navigation mesh (nothing walkable within 0.5 m)");
@@ -341,26 +327,21 @@ void look_at(Driver& d, const json& j) {
 
 void turn(Driver& d, const json& j) {
   PlayerRef p = the_player(d);
-  p.controller->look(number_of(d, j, "yaw", 0.f), number_of(d, j, "pitch", 0.f));
+  p.controller->look(j.value("yaw", 0.f), j.value("pitch", 0.f));
 }
 
 void teleport(Driver& d, const json& j) {
   PlayerRef p = the_player(d);
-  p.controller->teleport(point_of(d, j, "point"));
-  if (j.contains("yaw") || j.contains("pitch"))
-    p.controller->set_view(number_of(d, j, "yaw", p.controller->yaw()), number_of(d, j, "pitch", 0.f));
+  p.controller->teleport(point_of(j, "point"));
+  if (j.contains("yaw") || j.contains("pitch")) p.controller->set_view(j.value("yaw", p.controller->yaw()), j.value("pitch", 0.f));
 }
 
 void screenshot(Driver& d, const json& j) {
-  if (!j["file"].is_string()) d.fail("\"file\" must be a file name");
   view::ViewOptions opt;
-  opt.width = static_cast<int>(number_of(d, j, "width", 1280.f));
-  opt.height = static_cast<int>(number_of(d, j, "height", 720.f));
-  if (opt.width < 16 || opt.height < 16 || opt.width > 8192 || opt.height > 8192)
-    d.fail("screenshot: width and height must be 16 to 8192 pixels");
-  opt.ui = flag_of(d, j, "ui", true);
+  opt.width = j.value("width", 1280);
+  opt.height = j.value("height", 720);
+  opt.ui = j.value("ui", true);
   if (j.contains("camera")) {
-    if (!j["camera"].is_string()) d.fail("\"camera\" must be an object name or \"x,y,z,yaw,pitch\"");
     std::string error;
     opt.camera = view::parse_camera(d.engine(), j["camera"].get<std::string>(), error);
     if (!opt.camera) d.fail("screenshot: " + error);
@@ -373,13 +354,11 @@ void screenshot(Driver& d, const json& j) {
 }
 
 void expect_near(Driver& d, const json& j) {
-  if (!j["near"].is_string()) d.fail("expect near: \"near\" names an object");
   GameObject& target = d.resolve(j["near"].get<std::string>());
-  float within = number_of(d, j, "within", 0.f);
+  float within = j["within"].get<float>();
   GameObject* body;
   float height = 1.8f;
   if (j.contains("of")) {
-    if (!j["of"].is_string()) d.fail("expect near: \"of\" names an object");
     body = &d.resolve(j["of"].get<std::string>());
     height = 0.6f;
   } else {
@@ -394,7 +373,6 @@ void expect_near(Driver& d, const json& j) {
 }
 
 void expect_door_open(Driver& d, const json& j) {
-  if (!j["door_open"].is_string()) d.fail("expect door_open: names a door object");
   GameObject& door = d.resolve(j["door_open"].get<std::string>());
   if (!door.get<Animator>()) d.fail("\"" + door.path() + "\" has no animator: not a door");
   bool want = j["is"].get<bool>(), have = AutoDoor::is_open(door);
@@ -402,18 +380,34 @@ void expect_door_open(Driver& d, const json& j) {
     d.fail("expected door \"" + door.path() + "\" " + (want ? "open" : "closed") + ", it is " + (have ? "open" : "closed"));
 }
 
-const Driver::Extension view_verbs([] {
-  auto& v = Driver::verbs();
-  v["walk_to"] = {{}, {"object", "point", "within", "open_doors", "timeout", "blocked"}, walk_to};
-  v["look_at"] = {{"object"}, {}, look_at};
-  v["turn"] = {{}, {"yaw", "pitch"}, turn};
-  v["teleport"] = {{"point"}, {"yaw", "pitch"}, teleport};
-  v["screenshot"] = {{"file"}, {"camera", "width", "height", "ui"}, screenshot};
-  auto& e = Driver::expectations();
-  e["near"] = {{"within"}, {"of"}, expect_near};
-  e["door_open"] = {{"is"}, {}, expect_door_open};
-});
-
 }  // namespace
+
+void add_player_verbs(DriveVerbs& t) {
+  using namespace drive_type;
+  t.verb("walk_to", "walks the player along a navigation path, opening closed doors on the way", walk_to)
+      .optional("object", string())
+      .optional("point", point())
+      .optional("within", number(0.01, kWorldBound))
+      .optional("open_doors", boolean())
+      .optional("timeout", number(0.01, kMaxSeconds))
+      .optional("blocked", boolean())
+      .one_of({{"object"}, {"point"}});
+  t.verb("look_at", "turns the view so the centre ray hits the object", look_at).required("object", string());
+  t.verb("turn", "turns the view by these degrees", turn).optional("yaw", angle()).optional("pitch", angle());
+  t.verb("teleport", "moves the player at once (tests only)", teleport)
+      .required("point", point())
+      .optional("yaw", angle())
+      .optional("pitch", angle());
+  t.verb("screenshot", "writes a PNG of the current view (needs a display)", screenshot)
+      .required("file", string())
+      .optional("camera", string())
+      .optional("width", integer(16, 8192))
+      .optional("height", integer(16, 8192))
+      .optional("ui", boolean());
+  t.expectation("near", string(), "the player (or `of`) is that close to the object", expect_near)
+      .required("within", metres())
+      .optional("of", string());
+  t.expectation("door_open", string(), "the door is open (or opening)", expect_door_open).required("is", boolean());
+}
 
 }  // namespace ph
