@@ -17,8 +17,8 @@ namespace ph {
 
 using nlohmann::json;
 
-// =============================================================================================
-// [SECTION] Field types
+// ---------------------------------------------------------------------------------------------
+// Field types
 
 namespace {
 
@@ -137,8 +137,8 @@ bool parse_utc(const std::string& s, int64_t& out) {
   return true;
 }
 
-// =============================================================================================
-// [SECTION] The verb table
+// ---------------------------------------------------------------------------------------------
+// The verb table
 
 DriveVerb& DriveVerb::required(std::string field, FieldType type) {
   fields.push_back({std::move(field), std::move(type), true});
@@ -299,8 +299,8 @@ std::string DriveVerbs::help() const {
   return out;
 }
 
-// =============================================================================================
-// [SECTION] Running a script
+// ---------------------------------------------------------------------------------------------
+// Running a script
 
 namespace {
 
@@ -422,8 +422,8 @@ int Driver::run(const std::vector<Line>& lines, std::ostream& err) {
   return 0;
 }
 
-// =============================================================================================
-// [SECTION] The core verbs
+// ---------------------------------------------------------------------------------------------
+// The core verbs
 
 namespace {
 

@@ -2,6 +2,7 @@
 // player's collider walking into real trigger zones.
 #include <gtest/gtest.h>
 
+#include "engine/input_state.h"
 #include "fixture.h"
 
 using namespace ph;
@@ -164,6 +165,19 @@ TEST_F(Doors, CupboardDoorsByLookLeftFirstAndTheZoneBeforeAnItem) {
   s.press();
   EXPECT_TRUE(s.dc().door_open("door1"));
   EXPECT_FALSE(s.animating("mouse_trap"));
+}
+
+// The window turns E and the gamepad's A into the platform's action input; DoorControl reads it.
+TEST_F(Doors, TheActionKeyOrGamepadButtonPressesTheActionButton) {
+  stand_at(10);
+  input_state().pressed.insert("e");
+  s.f.engine->run_frames(1);
+  EXPECT_TRUE(s.dc().door_open("door1"));
+  input_state().action = true;
+  s.f.engine->run_frames(1);
+  EXPECT_FALSE(s.dc().door_open("door1"));
+  s.f.engine->run_frames(2);  // nothing pressed since: the door stays
+  EXPECT_FALSE(s.dc().door_open("door1"));
 }
 
 TEST_F(Doors, StartPublishesTheControllerWithTheButtonDark) {

@@ -3,6 +3,7 @@
 // typewriter; pause, resume and retry.
 #include <gtest/gtest.h>
 
+#include "engine/input_state.h"
 #include "level_fixture.h"
 #include "platform/animator.h"
 #include "platform/audio.h"
@@ -370,6 +371,23 @@ TEST(PauseMenu, PauseStopsTheWaitsAndMutesResumeRestores) {
   EXPECT_FALSE(fx.shown("player"));
   fx.seconds(0.2);
   EXPECT_TRUE(fx.shown("player"));
+}
+
+// The window turns Escape and the gamepad's Start into the platform's pause input; playUI reads it.
+TEST(PauseMenu, ThePauseKeyOrGamepadButtonTogglesIt) {
+  LevelFixture fx;
+  fx.play(4);
+  fx.press_ok_when_shown();
+  ph::input_state().pressed.insert("escape");
+  fx.e().frame();
+  EXPECT_TRUE(fx.shown("Canvas/pause_panel"));
+  EXPECT_FLOAT_EQ(ph::Time::timeScale(), 0.000001f);
+  fx.e().frame();
+  EXPECT_TRUE(fx.shown("Canvas/pause_panel")) << "a pause lasts until the next press";
+  ph::input_state().pause = true;
+  fx.e().frame();
+  EXPECT_FALSE(fx.shown("Canvas/pause_panel"));
+  EXPECT_FLOAT_EQ(ph::Time::timeScale(), 1.f);
 }
 
 TEST(PauseMenu, RetryRestartsTheLevelFromItsObjective) {
