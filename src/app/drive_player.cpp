@@ -391,7 +391,7 @@ void add_player_verbs(DriveVerbs& t) {
       .optional("open_doors", boolean())
       .optional("timeout", number(0.01, kMaxSeconds))
       .optional("blocked", boolean())
-      .one_of({{"object"}, {"point"}});
+      .either({{"object"}, {"point"}});
   t.verb("look_at", "turns the view so the centre ray hits the object", look_at).required("object", string());
   t.verb("turn", "turns the view by these degrees", turn).optional("yaw", angle()).optional("pitch", angle());
   t.verb("teleport", "moves the player at once (tests only)", teleport)

@@ -117,5 +117,5 @@ void ph::add_teacher_verbs(DriveVerbs& t) {
       .required("timeout", seconds())
       .optional("chasing", boolean())
       .optional("within", metres())
-      .one_of({{"chasing"}, {"within"}});
+      .either({{"chasing"}, {"within"}});
 }

@@ -150,8 +150,12 @@ DriveVerb& DriveVerb::optional(std::string field, FieldType type) {
   return *this;
 }
 
-DriveVerb& DriveVerb::one_of(std::vector<std::vector<std::string>> groups) {
-  either = std::move(groups);
+DriveVerb& DriveVerb::either(std::vector<std::vector<std::string>> groups) {
+  for (auto& g : groups)
+    for (auto& f : g)
+      if (std::none_of(fields.begin(), fields.end(), [&](const Field& d) { return d.name == f; }))
+        throw std::logic_error("drive verb \"" + name + "\": declare \"" + f + "\" before naming it in either()");
+  alternatives = std::move(groups);
   return *this;
 }
 
@@ -160,7 +164,7 @@ namespace {
 // "\"x\" and \"y\"" for each group of fields
 std::vector<std::string> group_texts(const DriveVerb& v) {
   std::vector<std::string> out;
-  for (auto& g : v.either) {
+  for (auto& g : v.alternatives) {
     std::vector<std::string> names;
     for (auto& f : g) names.push_back(quoted(f));
     out.push_back(listed(names, " and "));
@@ -168,8 +172,8 @@ std::vector<std::string> group_texts(const DriveVerb& v) {
   return out;
 }
 
-bool in_either(const DriveVerb& v, const std::string& field) {
-  for (auto& g : v.either)
+bool in_alternatives(const DriveVerb& v, const std::string& field) {
+  for (auto& g : v.alternatives)
     if (std::find(g.begin(), g.end(), field) != g.end()) return true;
   return false;
 }
@@ -197,7 +201,7 @@ std::string short_type(const FieldType& t) {
   return "?";
 }
 
-void add_unique(std::vector<DriveVerb>& list, DriveVerb v, const char* what) {
+void add_unique(std::deque<DriveVerb>& list, DriveVerb v, const char* what) {
   for (auto& e : list)
     if (e.name == v.name) throw std::logic_error(std::string("drive ") + what + " \"" + v.name + "\" is declared twice");
   list.push_back(std::move(v));
@@ -208,12 +212,12 @@ void add_unique(std::vector<DriveVerb>& list, DriveVerb v, const char* what) {
 std::string DriveVerb::fields_text() const {
   std::vector<std::string> parts;
   for (auto& f : fields) {
-    if (in_either(*this, f.name)) continue;
+    if (in_alternatives(*this, f.name)) continue;
     parts.push_back(std::string(f.required ? "" : "optional ") + "`" + f.name + "` (" + short_type(f.type) + ")");
   }
-  if (!either.empty()) {
+  if (!alternatives.empty()) {
     std::vector<std::string> groups;
-    for (auto& g : either) {
+    for (auto& g : alternatives) {
       std::vector<std::string> names;
       for (auto& n : g) names.push_back("`" + n + "` (" + short_type(field_of(*this, n)->type) + ")");
       groups.push_back(listed(names, " and "));
@@ -275,10 +279,10 @@ std::string DriveVerbs::check(const json& j) const {
     if (k != "do" && !field_of(*v, k)) return who + ": unknown field " + quoted(k);
   for (auto& f : v->fields)
     if (f.required && !j.contains(f.name)) return who + " needs " + quoted(f.name);
-  if (!v->either.empty()) {
+  if (!v->alternatives.empty()) {
     int given = 0;
     bool whole = true;
-    for (auto& g : v->either) {
+    for (auto& g : v->alternatives) {
       auto present = std::count_if(g.begin(), g.end(), [&](const std::string& f) { return j.contains(f); });
       if (present == 0) continue;
       ++given;
@@ -569,7 +573,7 @@ void add_core_verbs(DriveVerbs& t) {
      if (!p) d.fail("no preference store in this run");
      if (j.contains("int")) p->set_int(j["key"].get<std::string>(), j["int"].get<int32_t>());
      else p->set_string(j["key"].get<std::string>(), j["str"].get<std::string>());
-   }).required("key", string()).optional("int", integer()).optional("str", string()).one_of({{"int"}, {"str"}});
+   }).required("key", string()).optional("int", integer()).optional("str", string()).either({{"int"}, {"str"}});
   t.verb("start", "loads build index 0, as the game does at launch", [](Driver& d, const json&) {
     d.engine().load_scene(0);
     d.advance_frames(1);
@@ -592,7 +596,7 @@ void add_core_verbs(DriveVerbs& t) {
       .optional("x", number(-kWorldBound, kWorldBound))
       .optional("y", number(-kWorldBound, kWorldBound))
       .optional("object", string())
-      .one_of({{"x", "y"}, {"object"}});
+      .either({{"x", "y"}, {"object"}});
   t.verb("call", "runs a public operation by name; `object` may be left out when one object carries the component", call)
       .required("component", string())
       .required("method", string())
@@ -601,16 +605,16 @@ void add_core_verbs(DriveVerbs& t) {
   t.verb("wait", "advances the game: ceil(60 x seconds) frames, or frames", [](Driver& d, const json& j) {
      if (j.contains("frames")) d.advance_frames(j["frames"].get<uint64_t>());
      else d.advance_frames(static_cast<uint64_t>(std::ceil(j["seconds"].get<double>() * 60.0 - 1e-9)));
-   }).optional("seconds", seconds()).optional("frames", integer(0, kMaxSeconds * 60)).one_of({{"seconds"}, {"frames"}});
+   }).optional("seconds", seconds()).optional("frames", integer(0, kMaxSeconds * 60)).either({{"seconds"}, {"frames"}});
   t.verb("wait_until", "advances until the scene is loaded or the object is shown (unscaled seconds), or fails", wait_until)
       .required("timeout", seconds())
       .optional("scene", string())
       .optional("active", string())
-      .one_of({{"scene"}, {"active"}});
+      .either({{"scene"}, {"active"}});
   t.verb("clock", "sets or advances (seconds) the UTC clock of the application", clock)
       .optional("set", utc_time())
       .optional("advance", number(-kMaxClockStep, kMaxClockStep))
-      .one_of({{"set"}, {"advance"}});
+      .either({{"set"}, {"advance"}});
 
   t.expectation("scene", string(), "the scene loaded now", [](Driver& d, const json& j) {
     if (d.engine().scene_name() != j["scene"].get<std::string>())
@@ -634,7 +638,7 @@ void add_core_verbs(DriveVerbs& t) {
   t.expectation("pref", string(), "a stored preference", expect_pref)
       .optional("int", integer())
       .optional("str", string())
-      .one_of({{"int"}, {"str"}});
+      .either({{"int"}, {"str"}});
   t.expectation("log", string(), "a line logged so far contains the text", expect_log(true));
   t.expectation("no_log", string(), "no line logged so far contains the text", expect_log(false));
   t.expectation("static", string(), "a class-wide value, as JSON", [](Driver& d, const json& j) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <istream>
 #include <nlohmann/json.hpp>
@@ -77,14 +78,14 @@ struct DriveVerb {
     bool required;
   };
   std::string name;
-  std::string does;                             // one line for --help-drive and the README
-  std::vector<Field> fields;                    // an expect form's key comes first
-  std::vector<std::vector<std::string>> either;  // exactly one of these groups, each whole
+  std::string does;                                    // one line for --help-drive and the README
+  std::vector<Field> fields;                           // an expect form's key comes first
+  std::vector<std::vector<std::string>> alternatives;  // exactly one of these groups, each whole
   Handler run;
 
   DriveVerb& required(std::string field, FieldType type);
   DriveVerb& optional(std::string field, FieldType type);
-  DriveVerb& one_of(std::vector<std::vector<std::string>> groups);  // e.g. {{"x", "y"}, {"object"}}
+  DriveVerb& either(std::vector<std::vector<std::string>> groups);  // of fields declared above: {{"x", "y"}, {"object"}}
   std::string fields_text() const;  // the README's "fields" cell
 };
 
@@ -105,8 +106,8 @@ class DriveVerbs {
   std::string help() const;
 
  private:
-  std::vector<DriveVerb> verbs_;
-  std::vector<DriveVerb> expectations_;
+  std::deque<DriveVerb> verbs_;  // a deque: a verb being declared keeps its place as others are added
+  std::deque<DriveVerb> expectations_;
 };
 
 // The verbs that belong to the engine itself: preferences, scenes, buttons, calls, time, the

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/driver.h"
 #include "support/process.h"
 #include "support/test_engine.h"
 
@@ -79,6 +80,15 @@ std::string readme_table() {
     if (inside) table += line + "\n";
   }
   return table;
+}
+
+TEST(DriveVerbTable, AVerbOrFormIsDeclaredOnce) {
+  ph::DriveVerbs t;
+  auto nothing = [](ph::Driver&, const nlohmann::json&) {};
+  t.verb("jump", "jumps", nothing);
+  EXPECT_THROW(t.verb("jump", "jumps again", nothing), std::logic_error);
+  t.expectation("height", ph::drive_type::metres(), "how high", nothing);
+  EXPECT_THROW(t.expectation("height", ph::drive_type::string(), "how high again", nothing), std::logic_error);
 }
 
 TEST(DriveVerbTable, ReadmeShowsTheVerbsTheGameDeclares) {

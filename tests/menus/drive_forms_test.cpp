@@ -75,6 +75,16 @@ TEST(ClockVerb, SetsAndAdvancesTheApplicationClock) {
   EXPECT_EQ(ph::Application::utc_now_iso8601(), "2025-03-02T23:59:01Z");
 }
 
+TEST(ClockVerb, AdvanceStopsAtTheYearsItCanShowRatherThanWrapping) {
+  GameScenes g;
+  g.open("main_menu");
+  ASSERT_EQ(drive(g, R"({"do": "clock", "set": "9999-12-31T00:00:00Z"})").code, 0);
+  DriveRun r = drive(g, R"({"do": "clock", "advance": 86400})");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("clock advance: the clock would leave the years 1970 to 9999"), std::string::npos) << r.err;
+  EXPECT_EQ(ph::Application::utc_now_iso8601(), "9999-12-31T00:00:00Z");
+}
+
 // A line the clock cannot read is refused with the script, before anything runs.
 TEST(ClockVerb, RefusesWhatItCannotRead) {
   for (const char* line : {R"({"do": "clock", "set": "tomorrow"})", R"({"do": "clock", "set": "2025-03-01T10:00:00+02:00"})",
