@@ -133,7 +133,13 @@ bool parse_utc(const std::string& s, int64_t& out) {
   std::tm tm{};
   const char* end = strptime(s.c_str(), "%Y-%m-%dT%H:%M:%S", &tm);
   if (!end || !(*end == '\0' || (*end == 'Z' && end[1] == '\0'))) return false;
-  out = static_cast<int64_t>(timegm(&tm));
+  std::tm asked = tm;
+  std::time_t t = timegm(&tm);
+  // timegm rolls 2025-02-30 over into March; a date that rolled is not a date.
+  if (tm.tm_year != asked.tm_year || tm.tm_mon != asked.tm_mon || tm.tm_mday != asked.tm_mday || tm.tm_hour != asked.tm_hour ||
+      tm.tm_min != asked.tm_min || tm.tm_sec != asked.tm_sec)
+    return false;
+  out = static_cast<int64_t>(t);
   return true;
 }
 

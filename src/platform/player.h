@@ -40,9 +40,9 @@ class CharacterController : public Collider {
   CharacterController();
   ~CharacterController() override;
 
-  void sync_from_transform();  // engine: a script moved the object; the capsule follows
-
  private:
+  friend class Engine;
+  void sync_from_transform();  // a script moved the object; the capsule follows
   void apply_view();
   void release();
   struct Impl;

@@ -27,6 +27,7 @@ const BadLine kBadLines[] = {
     {R"({"do": "app", "state": "asleep"})", R"(app: unknown state "asleep" (background or foreground))"},
     {R"({"do": "keypad", "digits": "12a"})", R"(keypad: "digits": "a" is not one of 0123456789)"},
     {R"({"do": "clock", "set": "soon"})", R"(clock: "set" must be a UTC time like 2025-01-01T00:00:00Z)"},
+    {R"({"do": "clock", "set": "2025-02-30T00:00:00Z"})", R"(clock: "set" must be a UTC time)"},
     // numbers out of range
     {R"({"do": "wait", "seconds": 1e400})", "a number out of range"},
     {R"({"do": "teleport", "point": [1e308, 0, 0]})", R"(teleport: "point" must be [x, y, z], each from -100000 to 100000)"},
