@@ -1,0 +1,200 @@
+// A gameplay frame of the real game: level N set up the way a player starts it (objective read,
+// cut scene skipped), the teacher walking her round and the player standing still. Also the
+// same frame with extra walking teachers (each with her sight ray), and the centre ray of the
+// player's camera against a brute-force slab test over every solid box of the scene.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/drive_verbs.h"
+#include "engine/driver.h"
+#include "engine/engine.h"
+#include "platform/physics.h"
+#include "platform/player.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The real scene files plus "bench gameplay N": the gameplay scene with N extra walking teachers
+// on the level-2 round (each an ordinary teacher object, sight ray included).
+fs::path bench_dir() {
+  static fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / "prankhouse-frame-bench";
+    fs::remove_all(d);
+    fs::create_directories(d);
+    fs::copy(PH_SOURCE_SCENES, d / "scenes", fs::copy_options::recursive);
+    for (int n : {1, 2, 4}) {
+      std::string objects;
+      for (int i = 0; i < n; ++i) {
+        std::string route;
+        for (int p = 0; p < 5; ++p)
+          route += std::string(p ? ", " : "") + "\"teacher/routes/l2_teacher_walk_route/p" + std::to_string((p + i) % 5) + "\"";
+        objects += std::string(i ? ",\n" : "") + R"({"template": "teacher", "name": "extra_teacher_)" + std::to_string(i) +
+                   R"(", "position": [2, 0.15, -3], "components": [{"type": "l2_charWalk", "teacher": ".", "player": "player",
+                   "level_endPlayer": "levels/level2/caught_l2", "canvas": "LevelCanvas/canvas_", "path": [)" + route +
+                   R"(]}], "children": [{"name": "eye", "position": [0, 1.6, 0], "components": [{"type": "madam_raycast", "distance": 10}]}]})";
+      }
+      std::ofstream(d / "scenes" / ("bench gameplay " + std::to_string(n) + ".json"))
+          << R"({"settings": {"navigation": true}, "includes": ["sample/house.json", "sample/level.json", "sample/items.json",
+              "sample/teacher.json"], "objects": [)" << objects << "]}";
+    }
+    return d;
+  }();
+  return dir;
+}
+
+// An engine with level `level` of `scene` under way: the objective pressed away, the cut scene
+// skipped, three seconds played so the teacher walks.
+struct Gameplay {
+  std::unique_ptr<ph::Engine> engine;
+
+  Gameplay(int level, const std::string& scene) {
+    ph::EngineOptions o;
+    o.scenes_dir = bench_dir() / "scenes";
+    o.data_dir = bench_dir() / "data";
+    o.log_to_stderr = false;
+    engine = std::make_unique<ph::Engine>(o);
+    const std::string l = std::to_string(level);
+    std::istringstream script(
+        R"({"do": "prefs_clear"}
+{"do": "pref_set", "key": "SelectMode", "int": )" + std::string(level >= 21 ? "-1" : "1") + R"(}
+{"do": "pref_set", "key": "SelectLevel", "int": )" + l + R"(}
+{"do": "pref_set", "key": "Level)" + l + R"(Skp", "int": 1}
+{"do": "load", "scene": ")" + scene + R"("}
+{"do": "wait_until", "active": "ok_btn", "timeout": 30}
+{"do": "press", "object": "ok_btn"}
+{"do": "wait", "frames": 2}
+{"do": "press", "object": "skip_btn"}
+{"do": "wait", "seconds": 3}
+{"do": "expect", "active": "player", "is": true}
+)");
+    ph::Driver driver(*engine, ph::drive_verbs());
+    std::ostringstream err;
+    if (driver.run(ph::Driver::parse(script, ph::drive_verbs()), err) != 0) throw std::runtime_error("level set-up failed: " + err.str());
+  }
+
+  // Still the same level with the player free: a catch or a scene change spoils the figure.
+  bool still_playing(const std::string& scene) const {
+    ph::GameObject* player = ph::GameObject::Find("player");
+    return engine->scene_name() == scene && player && player->active_in_hierarchy();
+  }
+};
+
+void BM_GameplayFrame(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  Gameplay g(level, "sample scene");
+  for (auto _ : state) g.engine->frame();
+  if (!g.still_playing("sample scene")) state.SkipWithError("the level ended during the measure");
+}
+BENCHMARK(BM_GameplayFrame)->ArgName("level")->Arg(2)->Arg(4)->Arg(11)->Arg(21)->Unit(benchmark::kMicrosecond);
+
+// Level 2 with 0, 1, 2 or 4 more walking teachers: the slope is the cost of one more.
+void BM_GameplayFrameExtraTeachers(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string scene = n == 0 ? "sample scene" : "bench gameplay " + std::to_string(n);
+  Gameplay g(2, scene);
+  for (auto _ : state) g.engine->frame();
+  if (!g.still_playing(scene)) state.SkipWithError("the level ended during the measure");
+}
+BENCHMARK(BM_GameplayFrameExtraTeachers)->ArgName("extra")->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// Rays from the player's eye all round (level, up, down), as the centre ray sees the house.
+struct Rays {
+  ph::Vec3 origin;
+  std::vector<ph::Vec3> dirs;
+  Rays() {
+    ph::GameObject* player = ph::GameObject::Find("player");
+    auto* cc = player->get<ph::CharacterController>();
+    origin = cc->camera->transform().position();
+    for (int pitch : {-60, -20, 0, 20, 60})
+      for (int yaw = 0; yaw < 360; yaw += 5) {
+        const float p = glm::radians(static_cast<float>(pitch)), y = glm::radians(static_cast<float>(yaw));
+        dirs.push_back({std::cos(p) * std::sin(y), std::sin(p), -std::cos(p) * std::cos(y)});
+      }
+  }
+};
+
+void BM_CentreRay(benchmark::State& state) {
+  Gameplay g(2, "sample scene");
+  Rays rays;
+  size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    auto hit = ph::Physics::Raycast(rays.origin, rays.dirs[i++ % rays.dirs.size()], 10000.f);
+    hits += hit ? 1 : 0;
+    benchmark::DoNotOptimize(hit);
+  }
+  state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(i);
+}
+BENCHMARK(BM_CentreRay);
+
+// The reference: an exact ray-box slab test against every enabled solid box of the scene, no
+// acceleration structure at all.
+struct SlabBox {
+  ph::Vec3 centre, half;
+  ph::Quat inverse_rotation;
+};
+
+void BM_SlabBruteForce(benchmark::State& state) {
+  Gameplay g(2, "sample scene");
+  Rays rays;
+  std::vector<SlabBox> boxes;
+  g.engine->for_each_object(
+      [&](ph::GameObject& o) {
+        for (auto* c : o.get_all<ph::Collider>()) {
+          if (c->is_trigger || !c->is_active_and_enabled() || c->shape != ph::ColliderShape::Box) continue;
+          const ph::Transform& t = o.transform();
+          boxes.push_back({t.position() + t.rotation() * (t.lossy_scale() * c->center), glm::abs(c->size * t.lossy_scale()) * 0.5f,
+                           glm::inverse(t.rotation())});
+        }
+      },
+      false);
+  size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    const ph::Vec3 dir = rays.dirs[i++ % rays.dirs.size()];
+    float best = 1e4f;
+    for (const SlabBox& b : boxes) {
+      const ph::Vec3 o = b.inverse_rotation * (rays.origin - b.centre), d = b.inverse_rotation * dir;
+      float t0 = 0.f, t1 = best;
+      for (int a = 0; a < 3; ++a) {
+        const float inv = 1.f / d[a];
+        float n = (-b.half[a] - o[a]) * inv, f = (b.half[a] - o[a]) * inv;
+        if (n > f) std::swap(n, f);
+        t0 = std::max(t0, n);
+        t1 = std::min(t1, f);
+      }
+      if (t0 <= t1 && t0 > 0.f) best = t0;
+    }
+    hits += best < 1e4f ? 1 : 0;
+    benchmark::DoNotOptimize(best);
+  }
+  state.counters["boxes"] = static_cast<double>(boxes.size());
+  state.counters["hit share"] = static_cast<double>(hits) / static_cast<double>(i);
+}
+BENCHMARK(BM_SlabBruteForce);
+
+// The gameplay scene from its file: objects, colliders, navigation (from the cache when warm).
+void BM_SampleSceneLoad(benchmark::State& state) {
+  const bool cached = state.range(0) != 0;
+  ph::EngineOptions o;
+  o.scenes_dir = bench_dir() / "scenes";
+  o.data_dir = bench_dir() / (cached ? "data-cached" : "data-cold");
+  o.log_to_stderr = false;
+  ph::Engine engine(o);
+  if (cached) engine.load_scene_now("sample scene");
+  for (auto _ : state) {
+    if (!cached) {
+      state.PauseTiming();
+      fs::remove_all(o.data_dir / "navcache");
+      state.ResumeTiming();
+    }
+    engine.load_scene_now("sample scene");
+    benchmark::DoNotOptimize(engine.navmesh());
+  }
+}
+BENCHMARK(BM_SampleSceneLoad)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
