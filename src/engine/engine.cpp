@@ -147,9 +147,8 @@ void Engine::frame(double unscaled_dt) {
     for (auto& fn : work) fn();
   }
   run_start_pass();
-  std::vector<Ref<Component>> snapshot;
-  collect(snapshot);
-  for (auto& r : snapshot)
+  const auto updating = frame_lists();  // held: a callback may rebuild the lists
+  for (auto& r : updating->update)
     if (Component* c = r.get(); c && c->started_ && c->is_active_and_enabled() && c->added_frame_ < frame_) c->Update();
 
   // 5. routines, then delayed calls
@@ -161,9 +160,8 @@ void Engine::frame(double unscaled_dt) {
   // 6. LateUpdate
   phase_ = 6;
   run_start_pass();
-  snapshot.clear();
-  collect(snapshot);
-  for (auto& r : snapshot)
+  const auto late = frame_lists();
+  for (auto& r : late->late_update)
     if (Component* c = r.get(); c && c->started_ && c->is_active_and_enabled()) c->LateUpdate();
 
   // 7. rendering, then end-of-frame routines
@@ -175,35 +173,47 @@ void Engine::frame(double unscaled_dt) {
   input_state().end_frame();
 }
 
-void Engine::collect(std::vector<Ref<Component>>& out) const {
-  if (live_version_ != structure_version_) {
-    live_.clear();
+std::shared_ptr<const Engine::FrameLists> Engine::frame_lists() {
+  if (lists_version_ != structure_version_) {
+    auto lists = std::make_shared<FrameLists>();
+    unstarted_.clear();
     for_each_object(
         [&](GameObject& o) {
-          for (auto& c : o.components()) live_.emplace_back(c.get());
+          for (auto& c : o.components()) {
+            uint8_t callbacks = c->class_info().frame_callbacks;
+            if (callbacks & kFixedUpdate) lists->fixed_update.emplace_back(c.get());
+            if (callbacks & kUpdate) lists->update.emplace_back(c.get());
+            if (callbacks & kLateUpdate) lists->late_update.emplace_back(c.get());
+            if (!c->started_) unstarted_.emplace_back(c.get());
+          }
         },
         false);
-    live_version_ = structure_version_;
+    lists_ = std::move(lists);
+    lists_version_ = structure_version_;
   }
-  out.insert(out.end(), live_.begin(), live_.end());
+  return lists_;
 }
 
 void Engine::run_start_pass() {
-  std::vector<Ref<Component>> snapshot;
-  collect(snapshot);
+  frame_lists();
+  if (unstarted_.empty()) return;
+  std::vector<Ref<Component>> snapshot = unstarted_;  // a Start may change the structure
   for (auto& r : snapshot) {
     Component* c = r.get();
     if (!c || c->started_ || !c->is_active_and_enabled()) continue;
     c->started_ = true;
     c->Start();
   }
+  std::erase_if(unstarted_, [](const Ref<Component>& r) {
+    Component* c = r.get();
+    return !c || c->started_;
+  });
 }
 
 void Engine::fixed_step() {
   in_fixed_ = true;
-  std::vector<Ref<Component>> snapshot;
-  collect(snapshot);
-  for (auto& r : snapshot)
+  const auto fixed = frame_lists();  // held: a callback may rebuild the lists
+  for (auto& r : fixed->fixed_update)
     if (Component* c = r.get(); c && c->started_ && c->is_active_and_enabled()) c->FixedUpdate();
   in_fixed_ = false;
   sync_physics();

@@ -179,7 +179,6 @@ class Engine {
   void build_navigation();
   void check_waypoints(const std::vector<std::pair<std::string, Ref<GameObject>>>& waypoints);
   void update_navigation();
-  void collect(std::vector<Ref<Component>>& out) const;
   void drop_routines_if(const std::function<bool(const RoutineEntry&)>& pred);
   void kill_routine(RoutineEntry& e);
   bool loading_ = false;
@@ -205,12 +204,18 @@ class Engine {
   uint64_t call_seq_ = 0;
   std::vector<std::shared_ptr<RoutineEntry>> routines_;
   std::vector<GameObject*> to_destroy_;
-  // Components of the active objects in walk order, rebuilt only after the set can have changed
-  // (activation, components added, objects destroyed, scene switches).
+  // Components of the active objects in walk order, one list per callback they override, rebuilt
+  // only after the set can have changed (activation, components added, objects destroyed, scene
+  // switches). A walk holds its lists, so a rebuild during it leaves the walk's snapshot alone.
+  struct FrameLists {
+    std::vector<Ref<Component>> fixed_update, update, late_update;
+  };
   uint64_t structure_version_ = 0;
-  mutable uint64_t live_version_ = UINT64_MAX;
-  mutable std::vector<Ref<Component>> live_;
+  uint64_t lists_version_ = UINT64_MAX;
+  std::shared_ptr<const FrameLists> lists_;
+  std::vector<Ref<Component>> unstarted_;  // live components not started yet, in walk order
   void structure_changed() { ++structure_version_; }
+  std::shared_ptr<const FrameLists> frame_lists();
 
   std::unique_ptr<PreferenceStore> prefs_;
   std::unique_ptr<physics::World> physics_;

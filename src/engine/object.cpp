@@ -10,46 +10,39 @@ namespace ph {
 // ---------------------------------------------------------------------------------------------
 // Object table: slot 0 is never used, so a zero Ref is null.
 
-namespace {
-struct Slot {
-  Object* object = nullptr;
-  uint32_t generation = 1;
+struct ObjectTable {
+  std::vector<Object::Slot> slots = std::vector<Object::Slot>(1);
+  std::vector<uint32_t> free;
+  static ObjectTable& get() {
+    static ObjectTable t;
+    return t;
+  }
+  void publish() {
+    Object::slots_ = slots.data();
+    Object::slot_count_ = static_cast<uint32_t>(slots.size());
+  }
 };
-std::vector<Slot>& slots() {
-  static std::vector<Slot> s(1);
-  return s;
-}
-std::vector<uint32_t>& free_slots() {
-  static std::vector<uint32_t> f;
-  return f;
-}
-}  // namespace
 
 Object::Object() {
-  auto& s = slots();
-  auto& f = free_slots();
-  if (!f.empty()) {
-    slot_ = f.back();
-    f.pop_back();
+  ObjectTable& t = ObjectTable::get();
+  if (!t.free.empty()) {
+    slot_ = t.free.back();
+    t.free.pop_back();
   } else {
-    slot_ = static_cast<uint32_t>(s.size());
-    s.push_back({});
+    slot_ = static_cast<uint32_t>(t.slots.size());
+    t.slots.push_back({});
+    t.publish();
   }
-  s[slot_].object = this;
-  generation_ = s[slot_].generation;
+  t.slots[slot_].object = this;
+  generation_ = t.slots[slot_].generation;
 }
 
 Object::~Object() {
-  auto& s = slots()[slot_];
+  ObjectTable& t = ObjectTable::get();
+  auto& s = t.slots[slot_];
   s.object = nullptr;
   ++s.generation;
-  free_slots().push_back(slot_);
-}
-
-Object* Object::lookup(uint32_t slot, uint32_t generation) {
-  auto& s = slots();
-  if (slot >= s.size()) return nullptr;
-  return s[slot].generation == generation ? s[slot].object : nullptr;
+  t.free.push_back(slot_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -132,16 +125,18 @@ GameObject::~GameObject() {
   while (!components_.empty()) components_.pop_back();
 }
 
-bool GameObject::active_in_hierarchy() const {
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (!o->active_self_) return false;
-  return true;
+void GameObject::refresh_active_in_hierarchy() {
+  bool now = active_self_ && (!parent_ || parent_->active_in_hierarchy_);
+  if (now == active_in_hierarchy_) return;  // the subtree below already agrees
+  active_in_hierarchy_ = now;
+  for (auto& c : children_) c->refresh_active_in_hierarchy();
 }
 
 void GameObject::SetActive(bool active) {
   if (active == active_self_) return;
   bool was = active_in_hierarchy();
   active_self_ = active;
+  refresh_active_in_hierarchy();
   bool now = active_in_hierarchy();
   if (!Engine::exists() || was == now) return;
   if (now) Engine::get().activate_subtree(*this);
@@ -173,6 +168,7 @@ std::string GameObject::path() const {
 
 void GameObject::attach_child(std::unique_ptr<GameObject> child) {
   child->parent_ = this;
+  child->refresh_active_in_hierarchy();
   children_.push_back(std::move(child));
 }
 
@@ -182,6 +178,7 @@ std::unique_ptr<GameObject> GameObject::detach_child(GameObject* child) {
   auto out = std::move(*it);
   children_.erase(it);
   out->parent_ = nullptr;
+  out->refresh_active_in_hierarchy();
   return out;
 }
 

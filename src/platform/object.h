@@ -37,9 +37,20 @@ class Object {
   uint32_t slot() const { return slot_; }            // index in the object table
   uint32_t generation() const { return generation_; }  // changes when the slot is reused
 
-  static Object* lookup(uint32_t slot, uint32_t generation);  // null when gone
+  static Object* lookup(uint32_t slot, uint32_t generation) {  // null when gone
+    return slot < slot_count_ && slots_[slot].generation == generation ? slots_[slot].object : nullptr;
+  }
 
  private:
+  // The table, read inline by every Ref; object.cpp owns its storage and keeps these two current.
+  struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+  };
+  static inline Slot* slots_ = nullptr;
+  static inline uint32_t slot_count_ = 0;
+  friend struct ObjectTable;
+
   uint32_t slot_ = 0;
   uint32_t generation_ = 0;
 };
@@ -126,7 +137,7 @@ class GameObject final : public Object {
   bool compare_tag(std::string_view t) const { return tag_ == t; }
 
   bool active_self() const { return active_self_; }
-  bool active_in_hierarchy() const;                   // it and all its parents are active
+  bool active_in_hierarchy() const { return active_in_hierarchy_; }  // it and all its parents are active
   void SetActive(bool active);                        // runs Awake/OnEnable or OnDisable inside the call
 
   Transform& transform() { return transform_; }
@@ -163,6 +174,8 @@ class GameObject final : public Object {
   std::string name_;
   std::string tag_ = "Untagged";
   bool active_self_ = true;
+  bool active_in_hierarchy_ = true;  // kept by SetActive and re-parenting, read every callback
+  void refresh_active_in_hierarchy();  // this subtree, from the parent's flag
   Transform transform_;
   GameObject* parent_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;

@@ -185,8 +185,19 @@ struct SharedInfo {
   std::function<void()> reset;        // back to the value it had at registration
 };
 
+// The per-frame callbacks a class overrides; the frame loop walks a component only for those.
+enum FrameCallback : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
+
+template <class T> constexpr uint8_t frame_callbacks_of() {
+  using Inherited = void (Component::*)();  // the type &T::Update has when no class below Component overrides it
+  return (std::is_same_v<decltype(&T::FixedUpdate), Inherited> ? 0 : kFixedUpdate) |
+         (std::is_same_v<decltype(&T::Update), Inherited> ? 0 : kUpdate) |
+         (std::is_same_v<decltype(&T::LateUpdate), Inherited> ? 0 : kLateUpdate);
+}
+
 struct ClassInfo {
   std::string name;
+  uint8_t frame_callbacks = kFixedUpdate | kUpdate | kLateUpdate;
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   // Contract checks run once the scene's fields are bound: each returned line is a problem.
@@ -351,6 +362,7 @@ template <class T> const ClassInfo& class_info_of();
 template <class T> ClassInfo make_class_info() {
   ClassInfo info;
   info.name = T::kTypeName;
+  info.frame_callbacks = frame_callbacks_of<T>();
   info.create = [] { return std::unique_ptr<Component>(new T()); };
   if constexpr (has_operations<T>)
     for (const Operation& op : T::ph_operations) info.operations.push_back(op);
