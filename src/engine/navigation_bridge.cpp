@@ -116,7 +116,7 @@ void Engine::add_agent(NavAgent& a) {
   }
   agents_.emplace_back(&a);
   a.transform().set_position(crowd_->position(a.crowd_id));
-  if (a.has_destination_) crowd_->set_destination(a.crowd_id, a.destination_);
+  a.destination_accepted_ = a.has_destination_ && crowd_->set_destination(a.crowd_id, a.destination_);
 }
 
 void Engine::remove_agent(NavAgent& a) {
@@ -126,11 +126,15 @@ void Engine::remove_agent(NavAgent& a) {
 }
 
 bool NavAgent::SetDestination(Vec3 target) {
+  nav::Crowd* crowd = Engine::get().crowd();
+  bool in_crowd = crowd && crowd_id >= 0;
+  // Walkers name their goal every frame; asking again for the goal the crowd already walks to
+  // would only make Detour plan the same path anew and forget its local surroundings.
+  if (in_crowd && destination_accepted_ && has_destination_ && target == destination_) return true;
   destination_ = target;
   has_destination_ = true;
-  nav::Crowd* crowd = Engine::get().crowd();
-  if (!crowd || crowd_id < 0) return false;
-  return crowd->set_destination(crowd_id, target);
+  destination_accepted_ = in_crowd && crowd->set_destination(crowd_id, target);
+  return destination_accepted_;
 }
 
 void NavAgent::set_speed(float s) {

@@ -43,6 +43,7 @@ class NavAgent : public Component {
   bool stopped_ = false;
   Vec3 destination_{0.f};
   bool has_destination_ = false;
+  bool destination_accepted_ = false;  // the crowd walks to destination_ now
   friend class Engine;
 };
 
