@@ -117,6 +117,7 @@ void CharacterController::Update() {
   float dt = Time::deltaTime();
   if (dt <= 0) return;
   impl_->controller->move(velocity, dt);
+  if (impl_->controller->feet() == impl_->written) return;  // standing still: nothing to move
   impl_->written = impl_->controller->feet();
   transform().set_position(impl_->written);
 }

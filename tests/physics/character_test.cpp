@@ -162,6 +162,44 @@ TEST_F(Character, DoorClosingIntoItPushesItOut) {
   EXPECT_LE(c.feet().x, 2.f - kRadius + 1e-3f);
 }
 
+// Standing still it skips its sweeps, yet every change of a solid near it still reaches it.
+struct Disturbance {
+  const char* name;
+  void (*apply)(World&, BodyId floor, BodyId box);
+  bool (*holds)(const CharacterController&);
+};
+
+class RestingCharacter : public Character, public ::testing::WithParamInterface<Disturbance> {};
+
+TEST_P(RestingCharacter, FeelsEveryChangeOfASolidNearIt) {
+  const BodyId box = add_box(w, {2.5f, 1.1f, 0}, {0.05f, 1.1f, 0.6f}, Motion::Kinematic);
+  auto c = make({1.9f, 0, 0});
+  run(c, {0, 0, 0}, 0.5f);  // at rest
+  const glm::vec3 rested = c.feet();
+  run(c, {0, 0, 0}, 0.5f);
+  EXPECT_LT(glm::length(c.feet() - rested), 1e-5f);
+  GetParam().apply(w, floor, box);
+  run(c, {0, 0, 0}, 0.5f);
+  EXPECT_TRUE(GetParam().holds(c)) << "feet at " << c.feet().x << ", " << c.feet().y << ", " << c.feet().z;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RestingCharacter,
+    ::testing::Values(
+        Disturbance{"floor_disabled", [](World& w, BodyId f, BodyId) { w.set_enabled(f, false); },
+                    [](const CharacterController& c) { return c.feet().y < -0.5f && !c.grounded(); }},
+        Disturbance{"floor_lowered", [](World& w, BodyId f, BodyId) { w.set_transform(f, {0, -0.8f, 0}, glm::quat(1, 0, 0, 0)); },
+                    [](const CharacterController& c) { return c.feet().y < -0.25f && c.feet().y > -0.31f && c.grounded(); }},
+        Disturbance{"floor_removed", [](World& w, BodyId f, BodyId) { w.remove(f); },
+                    [](const CharacterController& c) { return c.feet().y < -0.5f; }},
+        Disturbance{"door_slides_into_it", [](World& w, BodyId, BodyId b) { w.set_transform(b, {2.05f, 1.1f, 0}, glm::quat(1, 0, 0, 0)); },
+                    [](const CharacterController& c) { return c.feet().x <= 2.f - kRadius + 1e-3f; }},
+        Disturbance{"door_grows_into_it", [](World& w, BodyId, BodyId b) { w.set_shape(b, Shape::box({0.5f, 1.1f, 0.6f})); },
+                    [](const CharacterController& c) { return c.feet().x <= 2.f - kRadius + 1e-3f; }},
+        Disturbance{"box_appears_in_it", [](World& w, BodyId, BodyId) { add_box(w, {1.9f, 1.f, 0.35f}, {0.5f, 1.f, 0.1f}); },
+                    [](const CharacterController& c) { return c.feet().z <= 0.25f - kRadius + 1e-3f; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Five 0.2 high, 0.3 deep steps from x = 1, then an upper slab at y = 1 from x = 2.5.
 void build_stairs(World& w) {
   for (int i = 0; i < 5; ++i) {

@@ -3,7 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletCollisionCommon.h>
+
 #include <cmath>
+#include <map>
+#include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -267,6 +273,129 @@ TEST_F(Rays, SeeMovesBeforeAnyStep) {
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->body, wall[1]);
   EXPECT_EQ(w.raycast({2.5f, 0, 0}, {0, 1, 0}, 10.f)->body, wall[0]);
+}
+
+// Many rotated boxes, capsules and cylinders round an empty middle, some of them triggers or
+// disabled; rays from the middle every way. Bullet's own closest-hit ray over the same solid,
+// enabled shapes is the reference: the same body or a miss, at the same distance (the two differ
+// only within the rounding Bullet gives box edges, so a near tie may name either body).
+TEST(RaysAgainstBullet, SameBodyAndDistanceForEveryRayHitOrMiss) {
+  std::mt19937 rng(7);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  World w;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDbvtBroadphase broadphase;
+  btCollisionWorld reference(&dispatcher, &broadphase, &config);
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btCollisionObject>> objects;
+  std::map<const btCollisionObject*, BodyId> id_of;
+  for (int i = 0; i < 300; ++i) {
+    BodyDef d;
+    const int kind = i % 5;
+    d.shape = kind == 3 ? Shape::capsule(uniform(0.2f, 0.6f), uniform(1.4f, 2.f))
+              : kind == 4 ? Shape::cylinder(uniform(0.2f, 0.8f), uniform(0.3f, 2.f))
+                          : Shape::box({uniform(0.1f, 1.5f), uniform(0.1f, 1.5f), uniform(0.1f, 1.5f)});
+    const glm::vec3 way = glm::normalize(glm::vec3(uniform(-1, 1), uniform(-0.4f, 0.6f), uniform(-1, 1)));
+    d.position = glm::vec3(0, 1, 0) + way * uniform(6.f, 40.f);
+    d.rotation = glm::angleAxis(uniform(0, 6.3f), glm::normalize(glm::vec3(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)) + 0.01f));
+    d.motion = i % 7 == 0 ? Motion::Kinematic : Motion::Static;
+    d.trigger = i % 11 == 0;
+    const BodyId id = w.add(d);
+    if (i % 13 == 0) w.set_enabled(id, false);
+    if (d.trigger || i % 13 == 0) continue;
+    const Shape& s = d.shape;
+    if (s.kind == ShapeKind::Box) {
+      auto b = std::make_unique<btBoxShape>(btVector3(s.half_extents.x, s.half_extents.y, s.half_extents.z));
+      b->setMargin(0.001f);  // all but sharp: Bullet misses some rays on a box with none
+      shapes.push_back(std::move(b));
+    } else if (s.kind == ShapeKind::Capsule) {
+      shapes.push_back(std::make_unique<btCapsuleShape>(s.radius, s.height - 2 * s.radius));
+    } else {
+      auto c = std::make_unique<btCylinderShape>(btVector3(s.radius, 0.5f * s.height, s.radius));
+      c->setMargin(std::min(0.01f, 0.1f * std::min(s.radius, 0.5f * s.height)));  // the world's own rounding
+      shapes.push_back(std::move(c));
+    }
+    auto o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(shapes.back().get());
+    const glm::quat r = glm::normalize(d.rotation);
+    o->setWorldTransform(btTransform(btQuaternion(r.x, r.y, r.z, r.w), btVector3(d.position.x, d.position.y, d.position.z)));
+    reference.addCollisionObject(o.get());
+    id_of[o.get()] = id;
+    objects.push_back(std::move(o));
+  }
+  reference.updateAabbs();
+
+  int hits = 0, misses = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const glm::vec3 from = glm::vec3(uniform(-1, 1), uniform(0, 2), uniform(-1, 1));
+    const glm::vec3 dir = glm::normalize(glm::vec3(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)));
+    const float length = 10000.f;
+    const glm::vec3 to = from + dir * length;
+    btCollisionWorld::ClosestRayResultCallback expected(btVector3(from.x, from.y, from.z), btVector3(to.x, to.y, to.z));
+    expected.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    reference.rayTest(expected.m_rayFromWorld, expected.m_rayToWorld, expected);
+    const auto hit = w.raycast(from, dir, length);
+    ASSERT_EQ(hit.has_value(), expected.hasHit()) << "ray " << i << " body " << (hit ? hit->body : 0) << " d " << (hit ? hit->distance : 0);
+    if (!hit) {
+      ++misses;
+      continue;
+    }
+    ++hits;
+    const float expected_distance = expected.m_closestHitFraction * length;
+    EXPECT_NEAR(hit->distance, expected_distance, 2e-2f) << "ray " << i << " body " << hit->body << " expected " << id_of.at(expected.m_collisionObject);
+    if (std::abs(hit->distance - expected_distance) > 1e-3f) continue;  // a near tie at an edge
+    EXPECT_EQ(hit->body, id_of.at(expected.m_collisionObject)) << "ray " << i;
+    EXPECT_NEAR(glm::length(hit->normal), 1.f, 1e-4f);
+    EXPECT_LT(glm::dot(hit->normal, dir), 0.f);
+  }
+  EXPECT_GT(hits, 300);
+  EXPECT_GT(misses, 300);
+}
+
+// Cut at the scene's bounds, an endless ray still reaches whatever is far off.
+TEST(RaysAgainstBullet, FarBodiesAreHitAndTheSkyIsMissed) {
+  World w;
+  w.add(box({0, 0, 0}, {1, 1, 1}));
+  const BodyId far = w.add(box({9000, 0, 0}, {1, 1, 1}));
+  auto hit = w.raycast({5, 0, 0}, {1, 0, 0}, INFINITY);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->body, far);
+  EXPECT_NEAR(hit->distance, 8994.f, 1e-2f);
+  EXPECT_FALSE(w.raycast({5, 0, 0}, {0, 1, 0}, INFINITY));
+  EXPECT_FALSE(w.raycast({5, 0, 0}, {1, 0, 0}, 8990.f));
+  EXPECT_FALSE(World().raycast({0, 0, 0}, {1, 0, 0}, 10.f));  // an empty world
+}
+
+TEST(SolidChanges, SeenOnlyNearTheBoxAfterTheStampAndNeverForTriggersOrTheIgnoredBody) {
+  World w;
+  const BodyId near = w.add(box({0, 0, 0}, {0.5f, 0.5f, 0.5f}, Motion::Kinematic));
+  const BodyId zone = w.add(box({0, 0, 0}, {2, 2, 2}, Motion::Static, true));
+  const BodyId far = w.add(box({50, 0, 0}, {0.5f, 0.5f, 0.5f}, Motion::Kinematic));
+  const glm::vec3 lo{-1, -1, -1}, hi{1, 1, 1};
+  uint64_t stamp = w.solid_change_stamp();
+  EXPECT_FALSE(w.solid_changed_near(lo, hi, stamp));
+
+  move_to(w, far, {60, 0, 0});
+  move_to(w, zone, {0.5f, 0, 0});
+  EXPECT_FALSE(w.solid_changed_near(lo, hi, stamp));
+  move_to(w, far, {1.2f, 0, 0});  // its new bounds reach into the box
+  EXPECT_TRUE(w.solid_changed_near(lo, hi, stamp));
+  stamp = w.solid_change_stamp();
+  move_to(w, far, {60, 0, 0});  // and its old ones count when it leaves
+  EXPECT_TRUE(w.solid_changed_near(lo, hi, stamp));
+
+  stamp = w.solid_change_stamp();
+  move_to(w, near, {0.1f, 0, 0});
+  EXPECT_FALSE(w.solid_changed_near(lo, hi, stamp, near));
+  EXPECT_TRUE(w.solid_changed_near(lo, hi, stamp));
+  stamp = w.solid_change_stamp();
+  w.set_enabled(near, false);
+  EXPECT_TRUE(w.solid_changed_near(lo, hi, stamp));
+
+  stamp = w.solid_change_stamp();
+  for (int i = 0; i < 2000; ++i) move_to(w, far, {60.f + static_cast<float>(i % 2), 0, 0});
+  EXPECT_TRUE(w.solid_changed_near(lo, hi, stamp)) << "too old to know: answered as changed";
 }
 
 TEST(Transforms, ScaleRotationAndCenterPlaceTheShape) {

@@ -181,10 +181,24 @@ void CharacterController::recover() {
   if (depth_at_start >= 0.f && deepest_penetration() > depth_at_start + 1e-5f) feet_ = start;
 }
 
+bool CharacterController::rest_undisturbed() const {
+  if (!resting_ || !grounded_ || vertical_speed_ != 0.f) return false;
+  // Anything that could push us, hold us up or let us fall: the capsule, the step and the skin.
+  const float reach = radius_ + step_height_ + 0.1f;
+  const glm::vec3 lo = feet_ - glm::vec3(reach, step_height_ + 0.1f, reach);
+  const glm::vec3 hi = feet_ + glm::vec3(reach, height_ + step_height_ + 0.1f, reach);
+  return !world_.solid_changed_near(lo, hi, rest_stamp_, body_);
+}
+
 void CharacterController::move(glm::vec3 horizontal_velocity, float dt) {
   if (!finite(horizontal_velocity) || !std::isfinite(dt)) fail("move: velocity or dt is not finite");
   touched_.clear();
   if (dt <= 0.f) return;
+  const bool walking = horizontal_velocity.x != 0.f || horizontal_velocity.z != 0.f;
+  if (!walking && rest_undisturbed()) {
+    velocity_ = glm::vec3(0.f);  // no sweeps: they would find what they found last time
+    return;
+  }
   const glm::vec3 start = feet_;
   recover();
   const glm::vec3 before = feet_;
@@ -230,6 +244,9 @@ void CharacterController::move(glm::vec3 horizontal_velocity, float dt) {
   }
   world_.set_transform(body_, feet_, kUpright);
   velocity_ = (feet_ - start) / dt;
+  // Standing moves settle within float noise of where they began (the ground snap's last bits).
+  resting_ = !walking && grounded_ && vertical_speed_ == 0.f && glm::length(feet_ - start) < 1e-5f;
+  rest_stamp_ = world_.solid_change_stamp();
 }
 
 void CharacterController::jump(float up_speed) {
@@ -237,6 +254,7 @@ void CharacterController::jump(float up_speed) {
   if (!grounded_ || up_speed <= 0.f) return;
   vertical_speed_ = up_speed;
   grounded_ = false;
+  resting_ = false;
 }
 
 void CharacterController::teleport(glm::vec3 feet) {
@@ -245,6 +263,7 @@ void CharacterController::teleport(glm::vec3 feet) {
   vertical_speed_ = 0.f;
   velocity_ = glm::vec3(0.f);
   grounded_ = false;
+  resting_ = false;
   world_.set_transform(body_, feet_, kUpright);
 }
 

@@ -56,6 +56,11 @@ class CharacterController {
   float vertical_speed_ = 0.f;
   bool grounded_ = false;
   std::vector<BodyId> touched_;
+  // Standing still: the last move, without a walk, ended where it began, on the ground. Until a
+  // solid body near us changes (after rest_stamp_) the same move would end there again.
+  bool resting_ = false;
+  uint64_t rest_stamp_ = 0;
+  bool rest_undisturbed() const;
 };
 
 }  // namespace ph::physics

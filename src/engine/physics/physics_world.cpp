@@ -4,6 +4,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
+#include <deque>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -160,40 +161,63 @@ struct TouchTest : btCollisionWorld::ContactResultCallback {
   }
 };
 
-struct RayQuery : btCollisionWorld::RayResultCallback {
-  glm::vec3 origin, dir;
-  float max_length;
-  BodyId ignore;
-  bool all;
-  std::vector<RayHit> hits;
-
-  RayQuery(glm::vec3 o, glm::vec3 d, float len, BodyId ign, bool every)
-      : origin(o), dir(d), max_length(len), ignore(ign), all(every) {
-    m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // the default one is approximate
-  }
-
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    if (!RayResultCallback::needsCollision(proxy)) return false;
-    const Body* b = body_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    return !b->trigger && b->id != ignore && !b->holds(origin);
-  }
-
+// Bullet's answer for one round body (capsule, cylinder) on a ray that has already met its bounds.
+struct RoundRayHit : btCollisionWorld::RayResultCallback {
+  btVector3 normal;
+  RoundRayHit() { m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest; }  // the default one is approximate
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-    const Body* b = body_of(r.m_collisionObject);
-    const btVector3 n = normal_in_world ? r.m_hitNormalLocal
-                                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    const float distance = r.m_hitFraction * max_length;
-    RayHit hit{b->id, b->user, distance, origin + dir * distance, glm::normalize(to_glm(n))};
+    normal = normal_in_world ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     m_collisionObject = r.m_collisionObject;
-    if (all) {
-      hits.push_back(hit);
-      return m_closestHitFraction;
-    }
-    hits.assign(1, hit);
     m_closestHitFraction = r.m_hitFraction;
     return r.m_hitFraction;
   }
 };
+
+// Where a ray enters and leaves an axis-aligned box, as distances along it from the origin
+// (0 when it starts inside). False when it misses or the box lies wholly behind the origin. An
+// axis the ray runs parallel to is a test of the origin alone, never a 0 * infinity.
+bool ray_slab(glm::vec3 origin, glm::vec3 dir, glm::vec3 inv_dir, glm::vec3 lo, glm::vec3 hi, float& enter, float& leave) {
+  enter = 0.f;
+  leave = INFINITY;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (dir[axis] == 0.f) {
+      if (origin[axis] < lo[axis] || origin[axis] > hi[axis]) return false;
+      continue;
+    }
+    float t0 = (lo[axis] - origin[axis]) * inv_dir[axis], t1 = (hi[axis] - origin[axis]) * inv_dir[axis];
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    leave = std::min(leave, t1);
+  }
+  return enter <= leave;
+}
+
+// The exact entry of a ray (unit direction) into a box body from outside: distance and the
+// outward normal of the face it crosses.
+std::optional<std::pair<float, glm::vec3>> ray_box(const Body& b, glm::vec3 origin, glm::vec3 dir) {
+  const glm::quat to_local = glm::conjugate(b.rotation);
+  const glm::vec3 o = to_local * (origin - b.shape_origin()), d = to_local * dir;
+  const glm::vec3 h = b.scaled.half_extents;
+  float enter = -INFINITY, leave = INFINITY;
+  int face = -1;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (d[axis] == 0.f) {
+      if (std::abs(o[axis]) > h[axis]) return std::nullopt;
+      continue;
+    }
+    float t0 = (-h[axis] - o[axis]) / d[axis], t1 = (h[axis] - o[axis]) / d[axis];
+    if (t0 > t1) std::swap(t0, t1);
+    if (t0 > enter) {
+      enter = t0;
+      face = axis;
+    }
+    leave = std::min(leave, t1);
+  }
+  if (face < 0 || enter > leave || enter < 0.f) return std::nullopt;  // missed, behind, or from inside
+  glm::vec3 n{0.f};
+  n[face] = d[face] > 0.f ? -1.f : 1.f;
+  return std::pair{enter, b.rotation * n};
+}
 
 struct SweepQuery : btCollisionWorld::ConvexResultCallback {
   BodyId ignore;
@@ -264,6 +288,35 @@ struct World::Impl {
   std::vector<uint64_t> touching;  // sorted pair keys touching after the last step
   std::vector<uint64_t> current;
   std::vector<Event> events;
+  // Recent changes to solid bodies, oldest first, for callers that skip work while nothing near
+  // them changed. Only the latest are kept; asking about older ones answers "changed".
+  struct SolidChange {
+    uint64_t stamp;
+    BodyId body;
+    glm::vec3 lo, hi;
+  };
+  static constexpr std::size_t kKeptChanges = 512;
+  std::deque<SolidChange> changes;
+  uint64_t change_stamp = 0;
+
+  static void bounds(const Body& b, glm::vec3& lo, glm::vec3& hi) {
+    btVector3 mn, mx;
+    b.bt_shape->getAabb(b.transform(), mn, mx);
+    lo = glm::min(lo, to_glm(mn));
+    hi = glm::max(hi, to_glm(mx));
+  }
+  // Call before and after a change of a solid body: its bounds at both ends count.
+  void note_change(const Body& b, glm::vec3 lo = glm::vec3(INFINITY), glm::vec3 hi = glm::vec3(-INFINITY)) {
+    if (b.trigger) return;
+    bounds(b, lo, hi);
+    if (changes.size() == kKeptChanges) changes.pop_front();
+    changes.push_back({++change_stamp, b.id, lo, hi});
+  }
+  void bounds_before(const Body& b, glm::vec3& lo, glm::vec3& hi) const {
+    lo = glm::vec3(INFINITY);
+    hi = glm::vec3(-INFINITY);
+    if (!b.trigger) bounds(b, lo, hi);
+  }
 
   Impl() { world.setForceUpdateAllAabbs(false); }
 
@@ -369,6 +422,9 @@ struct World::Impl {
     std::swap(touching, current);
   }
 
+  // Front to back through Bullet's two bounding-volume trees (moving and resting bodies), cut at
+  // the scene's bounds; boxes are met by an exact slab test, round bodies by Bullet's test, and
+  // once a hit is known nothing farther is looked at (unless every hit is wanted).
   std::vector<RayHit> ray(glm::vec3 origin, glm::vec3 dir, float max_length, BodyId ignore, bool all) {
     if (!finite(origin) || !finite(dir) || std::isnan(max_length))
       fail("raycast", "origin, direction or length is not a finite number");
@@ -377,11 +433,71 @@ struct World::Impl {
     if (!(max_length > 0.f) || len < 1e-12f) return {};
     sync();
     const glm::vec3 d = dir / len;
-    RayQuery query(origin, d, max_length, ignore, all);
-    world.rayTest(to_bt(origin), to_bt(origin + d * max_length), query);
-    std::sort(query.hits.begin(), query.hits.end(),
-              [](const RayHit& a, const RayHit& b) { return a.distance < b.distance; });
-    return std::move(query.hits);
+    const glm::vec3 inv = 1.f / d;
+    const btDbvtNode* roots[2] = {broadphase.m_sets[0].m_root, broadphase.m_sets[1].m_root};
+    glm::vec3 lo{INFINITY}, hi{-INFINITY};
+    for (const btDbvtNode* r : roots)
+      if (r) {
+        lo = glm::min(lo, to_glm(r->volume.Mins()));
+        hi = glm::max(hi, to_glm(r->volume.Maxs()));
+      }
+    float enter = 0.f, leave = 0.f;
+    if (!ray_slab(origin, d, inv, lo, hi, enter, leave) || enter > max_length) return {};
+    float reach = std::min(max_length, leave + kTouchEpsilon);  // nothing lies beyond the scene
+
+    std::vector<RayHit> hits;
+    struct Visit {
+      const btDbvtNode* node;
+      float enter;
+    };
+    Visit stack[128];
+    int top = 0;
+    for (const btDbvtNode* r : roots)
+      if (r && ray_slab(origin, d, inv, to_glm(r->volume.Mins()), to_glm(r->volume.Maxs()), enter, leave) && enter <= reach)
+        stack[top++] = {r, enter};
+    while (top > 0) {
+      const Visit v = stack[--top];
+      if (v.enter > reach) continue;
+      if (v.node->isinternal()) {
+        Visit near[2];
+        int n = 0;
+        for (const btDbvtNode* c : v.node->childs)
+          if (ray_slab(origin, d, inv, to_glm(c->volume.Mins()), to_glm(c->volume.Maxs()), enter, leave) && enter <= reach)
+            near[n++] = {c, enter};
+        if (n == 2 && near[0].enter < near[1].enter) std::swap(near[0], near[1]);  // the nearer is taken first
+        for (int i = 0; i < n && top < 128; ++i) stack[top++] = near[i];
+        continue;
+      }
+      const auto* proxy = static_cast<const btBroadphaseProxy*>(v.node->data);
+      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      const Body& b = *body_of(object);
+      if (b.trigger || b.id == ignore || b.holds(origin)) continue;
+      std::optional<RayHit> hit = ray_body(b, origin, d, reach);
+      if (!hit) continue;
+      if (all) {
+        hits.push_back(*hit);
+      } else {
+        hits.assign(1, *hit);
+        reach = hit->distance;
+      }
+    }
+    std::sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) { return a.distance < b.distance; });
+    return hits;
+  }
+
+  std::optional<RayHit> ray_body(const Body& b, glm::vec3 origin, glm::vec3 d, float reach) {
+    if (b.scaled.kind == ShapeKind::Box) {
+      auto entry = ray_box(b, origin, d);
+      if (!entry || entry->first > reach) return std::nullopt;
+      return RayHit{b.id, b.user, entry->first, origin + d * entry->first, entry->second};
+    }
+    RoundRayHit round;
+    const btTransform from(btQuaternion::getIdentity(), to_bt(origin)), to(btQuaternion::getIdentity(), to_bt(origin + d * reach));
+    btCollisionWorld::rayTestSingle(from, to, b.object.get(), b.object->getCollisionShape(), b.object->getWorldTransform(),
+                                    round);
+    if (!round.hasHit()) return std::nullopt;
+    const float distance = round.m_closestHitFraction * reach;
+    return RayHit{b.id, b.user, distance, origin + d * distance, glm::normalize(to_glm(round.normal))};
   }
 };
 
@@ -421,13 +537,19 @@ BodyId World::add(const BodyDef& def) {
   Body& b = *body;
   impl_->bodies.push_back(std::move(body));
   ++impl_->live;
-  if (b.enabled) impl_->insert(b);
+  if (b.enabled) {
+    impl_->insert(b);
+    impl_->note_change(b);
+  }
   return b.id;
 }
 
 void World::remove(BodyId id) {
   Body& b = impl_->get(id);
-  if (b.in_world) impl_->extract(b);
+  if (b.in_world) {
+    impl_->extract(b);
+    impl_->note_change(b);
+  }
   impl_->bodies[id].reset();
   --impl_->live;
 }
@@ -437,6 +559,8 @@ void World::set_transform(BodyId id, glm::vec3 position, glm::quat rotation, glm
   const std::string where = "set_transform of body " + std::to_string(id);
   check_finite(position, where, "position");
   check_scale(scale, where);
+  glm::vec3 lo, hi;
+  impl_->bounds_before(b, lo, hi);
   b.rotation = checked_rotation(rotation, where);
   b.position = position;
   // Scales recomputed from matrices wobble in the last bits; rebuild only for real changes.
@@ -448,12 +572,14 @@ void World::set_transform(BodyId id, glm::vec3 position, glm::quat rotation, glm
     b.bt_shape = std::move(shape);
   }
   impl_->mark_dirty(b);
+  if (b.enabled) impl_->note_change(b, lo, hi);
 }
 
 void World::set_enabled(BodyId id, bool enabled) {
   Body& b = impl_->get(id);
   if (b.enabled == enabled) return;
   b.enabled = enabled;
+  impl_->note_change(b);
   if (enabled) {
     impl_->insert(b);
   } else {
@@ -466,6 +592,8 @@ void World::set_shape(BodyId id, const Shape& shape, glm::vec3 center) {
   const std::string where = "set_shape of body " + std::to_string(id);
   check_shape(shape, where);
   check_finite(center, where, "center");
+  glm::vec3 lo, hi;
+  impl_->bounds_before(b, lo, hi);
   b.shape = shape;
   b.center = center;
   b.scaled = scaled_shape(shape, b.scale);
@@ -473,6 +601,7 @@ void World::set_shape(BodyId id, const Shape& shape, glm::vec3 center) {
   b.object->setCollisionShape(bt.get());
   b.bt_shape = std::move(bt);
   impl_->mark_dirty(b);
+  if (b.enabled) impl_->note_change(b, lo, hi);
 }
 
 bool World::contains(BodyId id) const {
@@ -485,6 +614,18 @@ glm::quat World::rotation(BodyId id) const { return impl_->get(id).rotation; }
 std::size_t World::body_count() const { return impl_->live; }
 
 void World::step() { impl_->step(); }
+
+uint64_t World::solid_change_stamp() const { return impl_->change_stamp; }
+
+bool World::solid_changed_near(glm::vec3 lo, glm::vec3 hi, uint64_t since, BodyId ignore) const {
+  const auto& changes = impl_->changes;
+  if (since == impl_->change_stamp) return false;
+  if (changes.empty() || changes.front().stamp > since + 1) return true;  // older than what is kept
+  for (auto it = changes.rbegin(); it != changes.rend() && it->stamp > since; ++it)
+    if (it->body != ignore && glm::all(glm::lessThanEqual(it->lo, hi)) && glm::all(glm::lessThanEqual(lo, it->hi)))
+      return true;
+  return false;
+}
 const std::vector<Event>& World::events() const { return impl_->events; }
 
 std::optional<RayHit> World::raycast(glm::vec3 origin, glm::vec3 dir, float max_length, BodyId ignore) const {

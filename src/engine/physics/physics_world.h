@@ -102,6 +102,11 @@ class World {
   std::size_t body_count() const;
 
   void step();                                  // recomputes overlaps; replaces events()
+
+  // Every change to a solid body (added, removed, moved, reshaped, enabled or disabled) gets the
+  // next stamp. Whether one other than `ignore` touched the box [lo, hi] after stamp `since`:
+  uint64_t solid_change_stamp() const;
+  bool solid_changed_near(glm::vec3 lo, glm::vec3 hi, uint64_t since, BodyId ignore = kNoBody) const;
   const std::vector<Event>& events() const;     // of the last step, in id order
 
   // Nearest enabled solid body within max_length (may be infinite); skips bodies whose shape
