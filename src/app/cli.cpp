@@ -140,7 +140,10 @@ int run_cli(int argc, char** argv) {
   bool shot_no_ui = false;
   bool help_drive = false;
   app.add_flag("--help-drive", help_drive, "Print the drive-script verbs and their fields (the README's table)");
+  bool check_scenes = false;
   app.add_flag("--headless", headless, "Run without a window, at 1/60 s per frame");
+  app.add_flag("--check-scenes", check_scenes,
+               "Check every scene file of the build list and exit: 0 when all are valid, 2 with the report");
   app.add_option("--seconds", seconds, "Headless: run this many seconds of game frames")->check(CLI::NonNegativeNumber);
   app.add_option("--frames", frames, "Headless: run this many frames")->check(CLI::NonNegativeNumber);
   app.add_option("--drive", drive_file, "Headless: run a drive script (JSON lines) and exit 1 if an expectation fails")
@@ -185,6 +188,19 @@ int run_cli(int argc, char** argv) {
     std::cout << drive_verbs().help();
     return 0;
   }
+  if (check_scenes) {
+    // Launching checks only the scenes it loads, when it loads them; this checks them all.
+    EngineOptions o;
+    o.scenes_dir = scenes_dir.empty() ? default_scenes_dir() : std::filesystem::path(scenes_dir);
+    o.log_to_stderr = false;
+    return reporting_bad_data([&] {
+      Engine engine(o);
+      engine.validate_all_scenes();
+      std::cout << "prankhouse: the " << engine.build_scenes().size() << " scenes of " << o.scenes_dir.string()
+                << " are valid\n";
+      return 0;
+    });
+  }
   if (!shot_file.empty()) {
     // --seconds / --frames: how long the scene runs before the picture (default 1 s).
     return run_screenshot(
@@ -227,7 +243,6 @@ int run_cli(int argc, char** argv) {
   return reporting_bad_data([&] {
     if (!headless) return run_window(opts);
     Engine engine(opts);
-    engine.validate_all_scenes();
     if (!drive_file.empty()) {
       Driver driver(engine, drive_verbs());
       int rc = driver.run(script, std::cerr);

@@ -73,7 +73,6 @@ int run_window(const EngineOptions& options) {
   SDL_GameController* pad = nullptr;
 
   Engine engine(options);
-  engine.validate_all_scenes();
   ads::Simulator::get().start_worker();  // the SDKs answer from their own thread, as real ones do
   engine.render_hook = [&] {
     view::ViewOptions vo;

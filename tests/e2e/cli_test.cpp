@@ -77,6 +77,29 @@ TEST(CommandLine, PreferencesSurviveARestart) {
   EXPECT_EQ(r.exit_code, 0) << r.out;
 }
 
+// Launching checks a scene when it is loaded; --check-scenes checks every one of the build.
+TEST(CommandLine, CheckScenesValidatesEverySceneLaunchOnlyTheOnesItLoads) {
+  auto shipped = run_process({PH_PRANKHOUSE_EXE, "--check-scenes"});
+  EXPECT_EQ(shipped.exit_code, 0) << shipped.out;
+  EXPECT_NE(shipped.out.find("are valid"), std::string::npos) << shipped.out;
+
+  TempDir dir;
+  dir.write("scenes/build.json", R"({"scenes": ["start", "later"]})");
+  dir.write("scenes/start.json", R"({"objects": [{"name": "a"}]})");
+  dir.write("scenes/later.json", R"({"objects": [{"name": "b", "components": [{"type": "Nonesuch"}]}]})");
+  const std::string scenes = (dir.path() / "scenes").string(), data = (dir.path() / "data").string();
+  auto check = run_process({PH_PRANKHOUSE_EXE, "--check-scenes", "--scenes", scenes});
+  EXPECT_EQ(check.exit_code, 2);
+  EXPECT_NE(check.out.find("later.json: b: unknown component \"Nonesuch\""), std::string::npos) << check.out;
+
+  auto launch = run_process({PH_PRANKHOUSE_EXE, "--headless", "--frames", "3", "--scenes", scenes, "--data-dir", data});
+  EXPECT_EQ(launch.exit_code, 0) << launch.out;
+  auto load = dir.write("load.jsonl", "{\"do\": \"load\", \"scene\": \"later\"}\n{\"do\": \"wait\", \"frames\": 1}\n");
+  auto loading = run_process({PH_PRANKHOUSE_EXE, "--headless", "--drive", load.string(), "--scenes", scenes, "--data-dir", data});
+  EXPECT_EQ(loading.exit_code, 2);
+  EXPECT_NE(loading.out.find("later.json: b: unknown component \"Nonesuch\""), std::string::npos) << loading.out;
+}
+
 TEST(CommandLine, CorruptStoreIsReportedWithItsPathAndLeftAlone) {
   TempDir dir;
   auto store = dir.write("data/prefs.sqlite3", std::string("this is not a database, but it is somebody's progress\n", 55));
