@@ -12,6 +12,7 @@
 #include "app/drive_verbs.h"
 #include "engine/driver.h"
 #include "engine/engine.h"
+#include "engine/nav/navmesh.h"
 #include "platform/physics.h"
 #include "platform/player.h"
 
@@ -194,6 +195,7 @@ void BM_SampleSceneLoad(benchmark::State& state) {
     engine.load_scene_now("sample scene");
     benchmark::DoNotOptimize(engine.navmesh());
   }
+  state.counters["mesh from cache"] = engine.navmesh() && engine.navmesh()->loaded_from_cache() ? 1 : 0;
 }
 BENCHMARK(BM_SampleSceneLoad)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

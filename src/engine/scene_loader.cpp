@@ -1,5 +1,6 @@
 #include "engine/scene_loader.h"
 
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -45,44 +46,45 @@ std::string line_of(const std::string& text, size_t byte) {
   return std::to_string(line);
 }
 
-// Deep merge of an instance over its template: objects merge by key, components by "type",
-// children by "name"; anything else the instance gives replaces the template's value.
-json merge(const json& base, const json& over) {
-  if (!base.is_object() || !over.is_object()) return over;
-  json out = base;
+// Deep merge of an instance over its template, in place: objects merge by key, components by
+// "type", children by "name"; anything else the instance gives replaces the template's value.
+void merge_into(json& out, const json& over) {
+  if (!out.is_object() || !over.is_object()) {
+    out = over;
+    return;
+  }
   for (auto& [k, v] : over.items()) {
     if (k == "template") continue;
-    if ((k == "components" || k == "children") && v.is_array() && out.contains(k) && out[k].is_array()) {
+    auto it = out.find(k);
+    if ((k == "components" || k == "children") && v.is_array() && it != out.end() && it->is_array()) {
       const char* id = k == "components" ? "type" : "name";
-      json merged = out[k];
+      json& merged = *it;
       for (auto& item : v) {
         bool done = false;
         if (item.is_object() && item.contains(id))
           for (auto& existing : merged)
             if (existing.is_object() && existing.contains(id) && existing[id] == item[id]) {
-              existing = merge(existing, item);
+              merge_into(existing, item);
               done = true;
               break;
             }
         if (!done) merged.push_back(item);
       }
-      out[k] = merged;
-    } else if (out.contains(k) && out[k].is_object() && v.is_object()) {
-      out[k] = merge(out[k], v);
+    } else if (it != out.end() && it->is_object() && v.is_object()) {
+      merge_into(*it, v);
     } else {
       out[k] = v;
     }
   }
-  return out;
 }
 
 struct PendingBinding {
-  std::filesystem::path file;
+  const std::string* file;  // interned by the loader
   Ref<Component> component;
   GameObject* owner;
   std::string component_name;
   const FieldInfo* field;
-  json value;
+  const json* value;  // in the loader's documents, which outlive the bindings
 };
 
 class Loader final : public FieldContext {
@@ -142,7 +144,7 @@ class Loader final : public FieldContext {
       if (!c) continue;
       std::vector<std::string> found;
       for (auto& check : c->class_info().checks) check(*c, found);
-      for (auto& f : found) problems_.push_back(made.file.string() + ": " + made.path + ": " + c->class_info().name + ": " + f);
+      for (auto& f : found) problems_.push_back(*made.file + ": " + made.path + ": " + c->class_info().name + ": " + f);
     }
     // Bare field names are aliases only where exactly one object carries them.
     std::map<std::string, std::set<GameObject*>> by_field;
@@ -164,7 +166,7 @@ class Loader final : public FieldContext {
   void error(std::string reason) override {
     std::string where = current_->owner->path() + ": " + current_->component_name + "." + current_->field->name;
     if (element_ >= 0) where += "[" + std::to_string(element_) + "]";
-    problems_.push_back(current_->file.string() + ": " + where + ": " + reason);
+    problems_.push_back(*current_->file + ": " + where + ": " + reason);
   }
   void referenced(GameObject* target) override {
     std::string field = current_->field->name;
@@ -221,8 +223,11 @@ class Loader final : public FieldContext {
     return nullptr;
   }
 
+  static bool has_template(const json& o) { return o.is_object() && o.contains("template"); }
+
+  // The object with its template (and the template's own) merged under it.
   json expand(const json& o, const std::string& where, int depth = 0) {
-    if (!o.is_object() || !o.contains("template")) return o;
+    if (!has_template(o)) return o;
     if (!o["template"].is_string()) {
       problem(where, "\"template\" must be a template name");
       return o;
@@ -237,7 +242,9 @@ class Loader final : public FieldContext {
       problem(where, "template \"" + name + "\" nests too deep (a cycle?)");
       return o;
     }
-    return merge(expand(it->second, where, depth + 1), o);
+    json out = expand(it->second, where, depth + 1);
+    merge_into(out, o);
+    return out;
   }
 
   std::unique_ptr<GameObject> build(const json& raw, GameObject* parent, const std::string& parent_path) {
@@ -247,7 +254,10 @@ class Loader final : public FieldContext {
       return nullptr;
     }
     if (raw.contains("__file") && raw["__file"].is_string()) file_ = raw["__file"].get<std::string>();
-    json o = expand(raw, guess + (raw.contains("name") && raw["name"].is_string() ? raw["name"].get<std::string>() : "?"));
+    // Only an object that names a template is copied; bindings point into it, so the loader keeps it.
+    const json& o = has_template(raw) ? owned_.emplace_back(expand(
+                                            raw, guess + (raw.contains("name") && raw["name"].is_string() ? raw["name"].get<std::string>() : "?")))
+                                      : raw;
     if (!o.contains("name") || !o["name"].is_string() || o["name"].get<std::string>().empty()) {
       problem(guess + "?", "every object needs a \"name\" (a non-empty string)");
       return nullptr;
@@ -295,17 +305,15 @@ class Loader final : public FieldContext {
       if (key == "collider" && fields.is_boolean()) continue;  // false: no collider for the shape
       add_component(raw_obj, path, cls, fields, key);
     }
-    if (shape_given && !o.contains("collider")) add_component(raw_obj, path, "Collider", shape_collider(o["shape"]), "shape");
+    if (shape_given && !o.contains("collider")) add_component(raw_obj, path, "Collider", owned_.emplace_back(shape_collider(o["shape"])), "shape");
     if (shape_given && o.contains("collider") && o["collider"].is_boolean() && o["collider"].get<bool>())
-      add_component(raw_obj, path, "Collider", shape_collider(o["shape"]), "collider");
+      add_component(raw_obj, path, "Collider", owned_.emplace_back(shape_collider(o["shape"])), "collider");
     if (o.contains("ui")) {
       const json& ui = o["ui"];
       if (!ui.is_object() || !ui.contains("kind") || !ui["kind"].is_string() || !ui_kinds().contains(ui["kind"].get<std::string>())) {
         problem(path, "ui: needs \"kind\": panel, text, image or button");
       } else {
-        json rest = ui;
-        rest.erase("kind");
-        add_component(raw_obj, path, ui_kinds().find(ui["kind"].get<std::string>())->second, rest, "ui");
+        add_component(raw_obj, path, ui_kinds().find(ui["kind"].get<std::string>())->second, ui, "ui", "kind");
       }
     }
     if (o.contains("components")) {
@@ -316,9 +324,7 @@ class Loader final : public FieldContext {
             problem(path, "components: each entry needs a \"type\"");
             continue;
           }
-          json rest = c;
-          rest.erase("type");
-          add_component(raw_obj, path, c["type"], rest, "");
+          add_component(raw_obj, path, c["type"], c, "", "type");
         }
     }
     if (o.contains("children")) {
@@ -337,7 +343,7 @@ class Loader final : public FieldContext {
   }
 
   // One file's templates and objects. `main` files may hold settings and includes.
-  void read_part(const json& doc, const std::filesystem::path& path, std::vector<json>& objects, std::vector<json>& extends,
+  void read_part(json& doc, const std::filesystem::path& path, std::vector<json>& objects, std::vector<json>& extends,
                  bool main) {
     file_ = path;
     for (auto& [k, v] : doc.items()) {
@@ -360,7 +366,7 @@ class Loader final : public FieldContext {
     }
     if (doc.contains("templates")) {
       if (doc["templates"].is_object())
-        for (auto& [k, v] : doc["templates"].items()) templates_[k] = v;
+        for (auto& [k, v] : doc["templates"].items()) templates_[k] = std::move(v);
       else
         problem("", "\"templates\" must be an object of name: object");
     }
@@ -368,7 +374,7 @@ class Loader final : public FieldContext {
       problem("", "\"objects\" must be an array");
       return;
     }
-    for (auto o : doc["objects"]) {
+    for (auto& o : doc["objects"]) {  // moved out: the document is not read again
       if (o.is_object()) o["__file"] = path.string();
       if (o.is_object() && o.contains("extend")) extends.push_back(std::move(o));
       else objects.push_back(std::move(o));
@@ -381,8 +387,10 @@ class Loader final : public FieldContext {
                         (o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>() : "?");
     json file = o.contains("__file") ? o["__file"] : json();
     if (!file.is_null()) file_ = file.get<std::string>();
-    o = expand(o, where);
-    if (!file.is_null()) o["__file"] = file;
+    if (has_template(o)) {
+      o = expand(o, where);
+      if (!file.is_null()) o["__file"] = file;
+    }
     if (o.contains("children") && o["children"].is_array())
       for (auto& c : o["children"]) expand_all(c, where);
   }
@@ -421,7 +429,7 @@ class Loader final : public FieldContext {
     if (over.contains("name")) return problem(path, "extend cannot rename an object");
     for (auto& c : over.value("children", json::array())) expand_all(c, path);
     std::string owner = cur->value("__file", "");
-    *cur = merge(*cur, over);
+    merge_into(*cur, over);
     if (!owner.empty()) (*cur)["__file"] = owner;
   }
 
@@ -462,8 +470,9 @@ class Loader final : public FieldContext {
     return c;
   }
 
+  // `fields` stays alive as long as the loader; `chooser` is the key that named the class.
   void add_component(GameObject* obj, const std::string& path, const std::string& cls, const json& fields,
-                     const std::string& key) {
+                     const std::string& key, const char* chooser = nullptr) {
     const ClassInfo* info = Registry::instance().find(cls);
     std::string label = key.empty() ? cls : key;
     if (!info) {
@@ -475,20 +484,21 @@ class Loader final : public FieldContext {
       return;
     }
     Component* c = obj->add_component(info->create());
-    created_.push_back({Ref<Component>(c), path, file_});
+    const std::string* file = &*files_.insert(file_.string()).first;
+    created_.push_back({Ref<Component>(c), path, file});
     for (auto& [k, v] : fields.items()) {
       if (k == "enabled") {
         if (v.is_boolean()) ObjectInternals::set_enabled_before_awake(*c, v.get<bool>());
         else problem(path, cls + ".enabled: expected true or false");
         continue;
       }
-      if (k == "comment") continue;
+      if (k == "comment" || (chooser && k == chooser)) continue;
       const FieldInfo* f = info->field(k);
       if (!f) {
         problem(path, cls + "." + k + ": unknown field");
         continue;
       }
-      bindings_.push_back({file_, Ref<Component>(c), obj, cls, f, v});
+      bindings_.push_back({file, Ref<Component>(c), obj, cls, f, &v});
     }
   }
 
@@ -498,7 +508,7 @@ class Loader final : public FieldContext {
     current_ = &b;
     element_ = -1;
     try {
-      b.field->bind(*c, b.value, *this);
+      b.field->bind(*c, *b.value, *this);
     } catch (const std::exception& e) {
       error(std::string("cannot read the value: ") + e.what());
     }
@@ -509,12 +519,14 @@ class Loader final : public FieldContext {
   std::filesystem::path main_file_;
   std::filesystem::path scenes_dir_;
   std::map<std::string, json> templates_;
+  std::deque<json> owned_;
+  std::set<std::string> files_;  // the names bindings and components point to  // expanded objects and made-up fields the bindings point into
   std::vector<std::string> problems_;
   std::vector<PendingBinding> bindings_;
   struct Created {
     Ref<Component> component;
     std::string path;
-    std::filesystem::path file;
+    const std::string* file;
   };
   std::vector<Created> created_;
   std::vector<GameObject*> roots_;
