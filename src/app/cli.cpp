@@ -141,7 +141,10 @@ int run_cli(int argc, char** argv) {
   bool help_drive = false;
   app.add_flag("--help-drive", help_drive, "Print the drive-script verbs and their fields (the README's table)");
   bool check_scenes = false;
+  std::string frame_stats_file;
   app.add_flag("--headless", headless, "Run without a window, at 1/60 s per frame");
+  app.add_option("--frame-stats", frame_stats_file,
+                 "Write every frame's wall time to this CSV file and print p50/p99 at exit");
   app.add_flag("--check-scenes", check_scenes,
                "Check every scene file of the build list and exit: 0 when all are valid, 2 with the report");
   app.add_option("--seconds", seconds, "Headless: run this many seconds of game frames")->check(CLI::NonNegativeNumber);
@@ -223,6 +226,7 @@ int run_cli(int argc, char** argv) {
   opts.seed = seed;
   opts.log_file = log_file;
   opts.headless = headless;
+  opts.frame_stats_file = frame_stats_file;
   if (!clock.empty() && !parse_iso8601(clock, opts.clock_start_utc)) {
     std::cerr << "prankhouse: --clock: expected a UTC time like 2025-01-01T00:00:00Z, got \"" << clock << "\"\n";
     return 2;
@@ -243,15 +247,17 @@ int run_cli(int argc, char** argv) {
   return reporting_bad_data([&] {
     if (!headless) return run_window(opts);
     Engine engine(opts);
+    int rc = 0;
     if (!drive_file.empty()) {
       Driver driver(engine, drive_verbs());
-      int rc = driver.run(script, std::cerr);
-      return rc;
+      rc = driver.run(script, std::cerr);
+    } else {
+      engine.load_scene(0);
+      uint64_t n = frames >= 0 ? static_cast<uint64_t>(frames) : static_cast<uint64_t>(std::ceil(seconds * 60.0 - 1e-9));
+      for (uint64_t i = 0; i < n && !engine.quit_requested(); ++i) engine.frame();
     }
-    engine.load_scene(0);
-    uint64_t n = frames >= 0 ? static_cast<uint64_t>(frames) : static_cast<uint64_t>(std::ceil(seconds * 60.0 - 1e-9));
-    for (uint64_t i = 0; i < n && !engine.quit_requested(); ++i) engine.frame();
-    return 0;
+    if (!frame_stats_file.empty() && !engine.frame_stats().finish(frame_stats_file, std::cout, std::cerr)) return 2;
+    return rc;
   });
 }
 

@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -65,6 +66,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), rng_(optio
   if (!options_.data_dir.empty()) prefs_ = PreferenceStore::open(options_.data_dir / kPrefsFileName);
   physics_ = std::make_unique<physics::World>();
   utc_base_ = static_cast<double>(options_.clock_start_utc);
+  if (!options_.frame_stats_file.empty()) frame_stats_.start();
   g_engine = this;
 }
 
@@ -94,6 +96,15 @@ bool Engine::exists() { return g_engine != nullptr; }
 // The frame
 
 void Engine::frame(double unscaled_dt) {
+  if (!frame_stats_.recording()) return run_frame(unscaled_dt);
+  auto start = std::chrono::steady_clock::now();
+  run_frame(unscaled_dt);
+  auto end = std::chrono::steady_clock::now();
+  frame_stats_.add({frame_, scene_name_, std::chrono::duration<double, std::micro>(end - start).count(),
+                    std::chrono::duration<double, std::milli>(end - FrameStats::launch_time()).count()});
+}
+
+void Engine::run_frame(double unscaled_dt) {
   ++frame_;
   unscaled_delta_ = unscaled_dt;
   delta_ = unscaled_dt * time_scale_;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame_stats.h"
 #include "engine/scene_loader.h"
 #include "platform/object.h"
 #include "platform/reflect.h"
@@ -45,6 +46,7 @@ struct EngineOptions {
   bool log_to_stderr = true;
   bool headless = true;
   int64_t clock_start_utc = 1735689600;  // 2025-01-01T00:00:00Z
+  std::filesystem::path frame_stats_file;  // non-empty: every frame's wall time is kept for it
 };
 
 // A scene file problem: every one found, each with file, object path, field and reason.
@@ -71,6 +73,7 @@ class Engine {
   void frame(double unscaled_dt = 1.0 / 60.0);  // one whole frame
   void run_frames(uint64_t n) { for (uint64_t i = 0; i < n; ++i) frame(); }
   bool quit_requested() const { return quit_; }
+  FrameStats& frame_stats() { return frame_stats_; }  // wall time of each frame, once started
   void request_quit() { quit_ = true; }
   std::function<void()> render_hook;  // step 7, windowed only
 
@@ -199,6 +202,8 @@ class Engine {
   int phase_ = 0;
   bool in_fixed_ = false;
   bool quit_ = false;
+  FrameStats frame_stats_;
+  void run_frame(double unscaled_dt);
 
   std::vector<DelayedCall> calls_;
   uint64_t call_seq_ = 0;

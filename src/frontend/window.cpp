@@ -172,6 +172,8 @@ int run_window(const EngineOptions& options) {
     engine.frame(dt);
   }
   if (pad) SDL_GameControllerClose(pad);
+  if (!options.frame_stats_file.empty() && !engine.frame_stats().finish(options.frame_stats_file, std::cout, std::cerr))
+    return 2;
   return 0;
 }
 
