@@ -55,6 +55,51 @@ Placement place(const DrawItem& it, const glm::vec3& eye) {
   return p;
 }
 
+// Every unit shape fits in the unit cube, so half the summed scaled axes bounds it.
+float bounding_radius(const DrawItem& it) {
+  const glm::mat3 m(it.model);
+  return 0.5f * (glm::length(m[0] * it.size.x) + glm::length(m[1] * it.size.y) + glm::length(m[2] * it.size.z));
+}
+
+// How near a point comes to the item: to its box where the item is a box or a plane on
+// square axes (floors and walls are long, so a sphere round them would reach every lamp), else
+// to its bounding sphere. Never more than the distance to any point of the item.
+float distance_to(const DrawItem& it, glm::vec3 p) {
+  const glm::vec3 c(it.model[3]);
+  if (it.primitive == Primitive::Box || it.primitive == Primitive::Plane) {
+    glm::vec3 axis[3];
+    float half[3];
+    for (int i = 0; i < 3; ++i) {
+      const glm::vec3 a = glm::vec3(it.model[i]) * it.size[i];
+      half[i] = 0.5f * glm::length(a);
+      axis[i] = half[i] > 1e-9f ? a / (2.f * half[i]) : glm::vec3(0.f);
+    }
+    const bool square = std::abs(glm::dot(axis[0], axis[1])) < 1e-4f && std::abs(glm::dot(axis[0], axis[2])) < 1e-4f &&
+                        std::abs(glm::dot(axis[1], axis[2])) < 1e-4f;
+    if (square) {
+      glm::vec3 nearest = c;
+      for (int i = 0; i < 3; ++i) nearest += axis[i] * std::clamp(glm::dot(p - c, axis[i]), -half[i], half[i]);
+      return glm::distance(p, nearest);
+    }
+  }
+  return std::max(0.f, glm::distance(p, c) - bounding_radius(it));
+}
+
+// The shaded lights whose light can fall on the item. A point light adds nothing at its range
+// or beyond, so one whose range the item lies wholly outside of is left out; the sum over the
+// rest is the sum over all of them.
+std::array<uint32_t, 3> lights_reaching(const DrawItem& it, const std::vector<const Light*>& lights) {
+  std::array<uint32_t, 3> out{0, 0, 0};
+  for (size_t i = 0; i < lights.size(); ++i) {
+    const Light& l = *lights[i];
+    const bool reaches = l.kind == Light::Directional || !(l.range > 0.f) || distance_to(it, l.position) < l.range + 1e-3f;
+    if (!reaches) continue;
+    const uint32_t k = out[2]++;
+    out[k / 8] |= static_cast<uint32_t>(i) << (4 * (k % 8));
+  }
+  return out;
+}
+
 // Bounding sphere against the frustum planes (rows of view_proj, Gribb & Hartmann).
 struct Frustum {
   glm::vec4 planes[6];
@@ -67,18 +112,16 @@ struct Frustum {
     for (glm::vec4& p : planes) p /= std::max(glm::length(glm::vec3(p)), 1e-12f);
   }
   bool sees(const DrawItem& it) const {
-    const glm::mat3 m(it.model);
     const glm::vec3 c(it.model[3]);
-    // Every unit shape fits in the unit cube, so half the summed scaled axes bounds it.
-    const float radius = 0.5f * (glm::length(m[0] * it.size.x) + glm::length(m[1] * it.size.y) +
-                                 glm::length(m[2] * it.size.z));
+    const float radius = bounding_radius(it);
     for (const glm::vec4& p : planes)
       if (glm::dot(glm::vec3(p), c) + p.w < -radius) return false;
     return true;
   }
 };
 
-void append(const MeshData& mesh, const Placement& p, const glm::vec4& colour, SceneBatch& out) {
+void append(const MeshData& mesh, const Placement& p, const glm::vec4& colour, const std::array<uint32_t, 3>& lights,
+            SceneBatch& out) {
   const uint32_t base = static_cast<uint32_t>(out.vertices.size());
   const uint8_t rgba[4] = {unorm(colour.r), unorm(colour.g), unorm(colour.b), unorm(colour.a)};
   const float* v = mesh.vertices.data();
@@ -92,6 +135,7 @@ void append(const MeshData& mesh, const Placement& p, const glm::vec4& colour, S
       dst->normal[r] = p.n[r] * v[4] + p.n[3 + r] * v[5] + p.n[6 + r] * v[6];
     }
     std::copy_n(rgba, 4, dst->colour);
+    std::copy_n(lights.data(), 3, dst->lights);
   }
   const size_t at = out.indices.size();
   out.indices.resize(at + mesh.indices.size());
@@ -109,7 +153,24 @@ SceneBuilder::SceneBuilder() {
   for (int p = 0; p < kPrimitiveCount; ++p) meshes_[p] = make_mesh(static_cast<Primitive>(p));
 }
 
-void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, SceneBatch& out) {
+std::vector<const Light*> shaded_lights(const Frame& f) {
+  std::vector<const Light*> lights;
+  for (const Light& l : f.lights)
+    if (l.kind == Light::Directional && glm::length(l.direction) > 1e-6f) lights.push_back(&l);
+  std::vector<const Light*> points;
+  for (const Light& l : f.lights)
+    if (l.kind == Light::Point) points.push_back(&l);
+  const glm::vec3 eye = f.camera.position;
+  std::stable_sort(points.begin(), points.end(), [&](const Light* a, const Light* b) {
+    return glm::distance(a->position, eye) < glm::distance(b->position, eye);
+  });
+  lights.insert(lights.end(), points.begin(), points.end());
+  if (lights.size() > kMaxLights) lights.resize(kMaxLights);
+  return lights;
+}
+
+void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, const std::vector<const Light*>& lights,
+                         SceneBatch& out) {
   // Check everything first, so a bad item leaves no half-built batch behind.
   for (size_t i = 0; i < f.items.size(); ++i) {
     const int p = static_cast<int>(f.items[i].primitive);
@@ -133,12 +194,12 @@ void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, SceneBatch&
   std::stable_sort(blended_.begin(), blended_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   for (const auto& [dist, i] : opaque_) {
     const DrawItem& it = f.items[i];
-    append(meshes_[static_cast<int>(it.primitive)], place(it, eye), it.colour, out);
+    append(meshes_[static_cast<int>(it.primitive)], place(it, eye), it.colour, lights_reaching(it, lights), out);
   }
   out.opaque_indices = out.indices.size();
   for (const auto& [dist, i] : blended_) {
     const DrawItem& it = f.items[i];
-    append(meshes_[static_cast<int>(it.primitive)], place(it, eye), it.colour, out);
+    append(meshes_[static_cast<int>(it.primitive)], place(it, eye), it.colour, lights_reaching(it, lights), out);
   }
 }
 

@@ -15,8 +15,15 @@ struct SceneVertex {
   float pos[3];
   float normal[3];  // not normalised; the fragment shader does it
   uint8_t colour[4];
+  // The lights that reach the vertex's item, so a fragment loops over those alone: indices into
+  // the frame's shaded lights, 4 bits each, the first eight in [0] and the rest in [1]; [2] counts.
+  uint32_t lights[3];
 };
-static_assert(sizeof(SceneVertex) == 28);
+static_assert(sizeof(SceneVertex) == 40);
+
+// The lights the scene is shaded with: directional ones first, then the point lights nearest the
+// camera, at most kMaxLights.
+std::vector<const Light*> shaded_lights(const Frame& f);
 
 struct SceneBatch {
   std::vector<SceneVertex> vertices;
@@ -28,7 +35,7 @@ class SceneBuilder {
  public:
   SceneBuilder();
   // Throws RenderError naming the item that is unusable. Items outside view_proj's frustum are left out.
-  void build(const Frame& f, const glm::mat4& view_proj, SceneBatch& out);
+  void build(const Frame& f, const glm::mat4& view_proj, const std::vector<const Light*>& lights, SceneBatch& out);
 
  private:
   std::array<MeshData, 5> meshes_;

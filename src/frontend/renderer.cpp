@@ -55,14 +55,17 @@ constexpr const char* kSceneVs = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;  // world space
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_colour;
+layout(location = 3) in uvec3 a_lights;
 uniform mat4 u_view_proj;
 out vec3 v_world;
 out vec3 v_normal;
 out vec4 v_colour;
+flat out uvec3 v_lights;
 void main() {
   v_world = a_pos;
   v_normal = a_normal;
   v_colour = a_colour;
+  v_lights = a_lights;
   gl_Position = u_view_proj * vec4(a_pos, 1.0);
 }
 )";
@@ -71,11 +74,11 @@ constexpr const char* kSceneFs = R"(#version 330 core
 in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_colour;
+flat in uvec3 v_lights;  // the lights that reach this item: 4-bit indices (8 in x, 8 in y), z of them
 uniform vec3 u_eye;
 uniform vec3 u_ambient;
 uniform vec3 u_fog_colour;     // display
 uniform float u_fog_density;
-uniform int u_light_count;
 uniform vec4 u_light_vec[16];  // w 0: xyz toward the light; w 1: xyz light position
 uniform vec4 u_light_col[16];  // colour * intensity; w: range
 out vec4 o_colour;
@@ -88,7 +91,8 @@ void main() {
   float sky = 0.78 + 0.22 * n.y;
   float side = 1.0 + 0.10 * n.x - 0.06 * n.z;
   vec3 light = u_ambient * sky * side;
-  for (int i = 0; i < u_light_count; ++i) {
+  for (uint k = 0u; k < v_lights.z; ++k) {
+    int i = int(((k < 8u ? v_lights.x : v_lights.y) >> (4u * (k & 7u))) & 15u);
     vec3 l;
     float att = 1.0;
     if (u_light_vec[i].w == 0.0) {
@@ -202,7 +206,7 @@ struct Renderer::Impl {
 
   GLuint scene_prog = 0, ui_prog = 0;
   struct {
-    GLint view_proj, eye, ambient, fog_colour, fog_density, light_count, light_vec, light_col;
+    GLint view_proj, eye, ambient, fog_colour, fog_density, light_vec, light_col;
   } su{};
   struct {
     GLint rect, screen, colour, textured, coverage;
@@ -305,7 +309,6 @@ void Renderer::Impl::init_gl() {
   su.ambient = glGetUniformLocation(scene_prog, "u_ambient");
   su.fog_colour = glGetUniformLocation(scene_prog, "u_fog_colour");
   su.fog_density = glGetUniformLocation(scene_prog, "u_fog_density");
-  su.light_count = glGetUniformLocation(scene_prog, "u_light_count");
   su.light_vec = glGetUniformLocation(scene_prog, "u_light_vec");
   su.light_col = glGetUniformLocation(scene_prog, "u_light_col");
 
@@ -329,6 +332,8 @@ void Renderer::Impl::init_gl() {
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SceneVertex, normal)));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(SceneVertex, colour)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribIPointer(3, 3, GL_UNSIGNED_INT, stride, reinterpret_cast<void*>(offsetof(SceneVertex, lights)));
   glBindVertexArray(0);
 
   const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
@@ -355,7 +360,8 @@ void Renderer::Impl::draw_scene(const Frame& f, int w, int h) {
                       " must satisfy 0 < near < far");
   const glm::mat4 view_proj =
       projection_matrix(cam, static_cast<float>(w) / static_cast<float>(h)) * view_matrix(cam);
-  builder.build(f, view_proj, batch);
+  const std::vector<const Light*> lights = shaded_lights(f);
+  builder.build(f, view_proj, lights, batch);
   if (batch.indices.empty()) return;
 
   glBindVertexArray(scene_vao);
@@ -365,18 +371,6 @@ void Renderer::Impl::draw_scene(const Frame& f, int w, int h) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.indices.size() * sizeof(uint32_t)),
                batch.indices.data(), GL_STREAM_DRAW);
 
-  // Lights: directional ones first, then the point lights nearest the camera.
-  std::vector<const Light*> lights;
-  for (const Light& l : f.lights)
-    if (l.kind == Light::Directional && glm::length(l.direction) > 1e-6f) lights.push_back(&l);
-  std::vector<const Light*> points;
-  for (const Light& l : f.lights)
-    if (l.kind == Light::Point) points.push_back(&l);
-  std::stable_sort(points.begin(), points.end(), [&](const Light* a, const Light* b) {
-    return glm::distance(a->position, cam.position) < glm::distance(b->position, cam.position);
-  });
-  lights.insert(lights.end(), points.begin(), points.end());
-  if (lights.size() > kMaxLights) lights.resize(kMaxLights);
   std::array<glm::vec4, kMaxLights> light_vec{}, light_col{};
   for (size_t i = 0; i < lights.size(); ++i) {
     const Light& l = *lights[i];
@@ -392,7 +386,6 @@ void Renderer::Impl::draw_scene(const Frame& f, int w, int h) {
   const glm::vec3 fog = glm::clamp(f.clear_colour, 0.f, 1.f);
   glUniform3fv(su.fog_colour, 1, glm::value_ptr(fog));
   glUniform1f(su.fog_density, std::isfinite(f.fog_density) ? std::max(f.fog_density, 0.f) : 0.f);
-  glUniform1i(su.light_count, static_cast<GLint>(lights.size()));
   glUniform4fv(su.light_vec, kMaxLights, glm::value_ptr(light_vec[0]));
   glUniform4fv(su.light_col, kMaxLights, glm::value_ptr(light_col[0]));
 

@@ -229,6 +229,27 @@ TEST_F(Render, LightsReachOnlyTheFacesAndDistancesTheyShould) {
   }
 }
 
+// Lights are picked per item by how near the item comes to them: a long turned slab whose middle
+// lies far beyond a lamp's range is still lit where its end passes under the lamp.
+TEST_F(Render, ALampLightsTheEndOfALongTurnedSlabUnderIt) {
+  Frame f = base_frame();
+  f.camera.position = {0, 0.5f, 0};
+  f.camera.pitch_deg = -25;
+  const glm::mat4 slab = glm::translate(glm::mat4(1), glm::vec3(0, -1, -3)) *
+                         glm::rotate(glm::mat4(1), glm::radians(30.f), glm::vec3(0, 1, 0)) *
+                         glm::translate(glm::mat4(1), glm::vec3(0, 0, -9));
+  f.items.push_back({Primitive::Box, slab, {1, 0, 0, 1}, {2, 0.2f, 20}});
+  draw(f);
+  const int unlit = centre().r;
+  Light lamp{Light::Point, {0, 0, -3}, {}, glm::vec3(1), 1.f, 2.f};
+  f.lights = {sun({0, 0, 0}), lamp};
+  draw(f);
+  EXPECT_GT(centre().r, unlit + 30);
+  f.lights[1].range = 0.5f;  // short of the slab's top by 0.4
+  draw(f);
+  EXPECT_NEAR(centre().r, unlit, 2);
+}
+
 TEST_F(Render, TranslucentItemsBlendButStayBehindNearerOnes) {
   Frame f = base_frame();
   f.ambient = glm::vec3(1);
