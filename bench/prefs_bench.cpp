@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,25 @@ void BM_SetInt(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SetInt)->Arg(1)->Arg(100)->Arg(10000);
+
+// The other way to keep preferences: one key file rewritten whole on every change (written to
+// a temporary file and renamed over the old one, so a killed process never leaves half a file).
+void BM_RewriteKeyFile(benchmark::State& state) {
+    TempStore t;
+    const auto keys = make_keys(static_cast<int>(state.range(0)));
+    const fs::path file = t.dir / "prefs.ini", temp = t.dir / "prefs.ini.new";
+    int32_t v = 0;
+    for (auto _ : state) {
+        ++v;
+        {
+            std::ofstream out(temp, std::ios::trunc);
+            for (const auto& k : keys) out << k << '=' << v << '\n';
+        }
+        fs::rename(temp, file);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RewriteKeyFile)->Arg(100);
 
 void BM_GetInt(benchmark::State& state) {
     TempStore t;
