@@ -6,6 +6,7 @@
 //   {"do": "expect", "ad_shown": "ADMOB", "kind": "rect", "is": true}
 #include "app/drive_verbs.h"
 #include "engine/ads/simulator.h"
+#include "engine/engine.h"
 
 namespace ph {
 
@@ -57,9 +58,8 @@ void add_ads_verbs(DriveVerbs& t) {
       .optional("latency", number(0, 3600))
       .optional("finish", boolean())
       .optional("video_length", number(0.01, 3600));
-  t.verb("app", "sends the application to the background or brings it back", [](Driver&, const json& j) {
-     Simulator::get().set_app_state(j["state"] == "foreground" ? ads::admob::AppState::Foreground
-                                                               : ads::admob::AppState::Background);
+  t.verb("app", "sends the application to the background (the game pauses) or brings it back", [](Driver& d, const json& j) {
+     d.engine().set_application_state(j["state"] == "foreground");
    }).required("state", one_of("state", {"background", "foreground"}));
   t.expectation("ad_shown", network, "whether such an ad is on screen now", expect_ad_shown)
       .required("kind", one_of("kind", kinds))

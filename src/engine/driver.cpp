@@ -634,12 +634,14 @@ void add_core_verbs(DriveVerbs& t) {
    }).required("is", boolean());
   t.expectation("pressable", string(), "the button is pressable as a player finds it, or not", expect_pressable)
       .required("is", boolean());
-  t.expectation("text", string(), "the object's text", [](Driver& d, const json& j) {
+  t.expectation("text", string(), "the object's text (a button's: its label)", [](Driver& d, const json& j) {
      GameObject& o = d.resolve(j["text"]);
      auto* txt = o.get<Text>();
-     if (!txt) d.fail("\"" + o.path() + "\" has no text");
-     if (txt->text() != j["equals"].get<std::string>())
-       d.fail("expected text of \"" + o.path() + "\" " + shown(j["equals"]) + ", found " + shown(txt->text()));
+     auto* button = o.get<Button>();
+     if (!txt && !button) d.fail("\"" + o.path() + "\" has no text");
+     const std::string& have = txt ? txt->text() : button->label;
+     if (have != j["equals"].get<std::string>())
+       d.fail("expected text of \"" + o.path() + "\" " + shown(j["equals"]) + ", found " + shown(have));
    }).required("equals", string());
   t.expectation("pref", string(), "a stored preference", expect_pref)
       .optional("int", integer())

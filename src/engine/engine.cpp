@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/ads/simulator.h"
+#include "engine/feedback.h"
 #include "engine/input_state.h"
 #include "engine/nav/crowd.h"
 #include "engine/nav/navmesh.h"
@@ -45,7 +47,8 @@ class AsyncLoad : public AsyncOperation {
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-Engine::Engine(EngineOptions options) : options_(std::move(options)), rng_(options_.seed) {
+Engine::Engine(EngineOptions options)
+    : options_(std::move(options)), feedback_(std::make_unique<FeedbackState>()), rng_(options_.seed) {
   if (g_engine) throw std::logic_error("only one engine may run at a time");
   register_builtin_components();
   if (!options_.log_file.empty()) {
@@ -110,6 +113,7 @@ void Engine::run_frame(double unscaled_dt) {
   delta_ = unscaled_dt * time_scale_;
   game_time_ += delta_;
   real_time_ += unscaled_dt;
+  feedback_->begin_frame();
 
   // 1. scene changes
   phase_ = 1;
@@ -177,11 +181,25 @@ void Engine::run_frame(double unscaled_dt) {
 
   // 7. rendering, then end-of-frame routines
   phase_ = 7;
+  feedback_->end_frame(*this);
   if (render_hook) render_hook();
   run_routines(true);
   phase_ = 0;
   flush_destroyed();
   input_state().end_frame();
+}
+
+void Engine::set_application_state(bool foreground) {
+  // Rare, so a plain walk over every live component rather than a list of its own.
+  std::vector<Ref<Component>> snapshot;
+  for_each_object(
+      [&](GameObject& o) {
+        for (auto& c : o.components()) snapshot.emplace_back(c.get());
+      },
+      false);
+  for (auto& r : snapshot)
+    if (Component* c = r.get(); c && c->is_active_and_enabled()) c->OnApplicationPause(!foreground);
+  ads::Simulator::get().set_app_state(foreground ? ads::admob::AppState::Foreground : ads::admob::AppState::Background);
 }
 
 std::shared_ptr<const Engine::FrameLists> Engine::frame_lists() {
@@ -442,6 +460,7 @@ void Engine::switch_scene(const std::string& name) {
 
   for (auto& r : roots_) destroy_tree_callbacks(*r);
   roots_.clear();
+  feedback_->scene_switched();
   structure_changed();
   agents_.clear();
   std::erase_if(routines_, [](auto& e) {

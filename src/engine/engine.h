@@ -32,6 +32,7 @@
 namespace ph {
 
 class PreferenceStore;
+class FeedbackState;
 class Camera;
 class Collider;
 class NavAgent;
@@ -130,6 +131,7 @@ class Engine {
 
   // --- services
   PreferenceStore* prefs() { return prefs_.get(); }
+  FeedbackState& feedback() const { return *feedback_; }  // what the player is told (platform/feedback.h)
   physics::World& physics() { return *physics_; }
   void log(std::string_view line);
   const std::vector<std::string>& log_lines() const { return log_lines_; }
@@ -139,6 +141,11 @@ class Engine {
   bool headless() const { return options_.headless; }
   const EngineOptions& options() const { return options_; }
   std::function<bool(std::string_view)> open_url_hook;  // tests may watch links opened
+
+  // The application went to the background (or came back): every active component hears
+  // OnApplicationPause at once, then the ad SDKs (the app-open ad's cue), so the game is paused
+  // before any ad can show.
+  void set_application_state(bool foreground);
 
   // Work posted from other threads (ad SDK callbacks), run at the start of step 4.
   void post(std::function<void()> fn);
@@ -223,6 +230,7 @@ class Engine {
   std::shared_ptr<const FrameLists> frame_lists();
 
   std::unique_ptr<PreferenceStore> prefs_;
+  std::unique_ptr<FeedbackState> feedback_;
   std::unique_ptr<physics::World> physics_;
   std::vector<Ref<Collider>> moved_colliders_;
   std::unique_ptr<nav::NavMesh> navmesh_;

@@ -104,7 +104,10 @@ void CutScene::describe(ClassBuilder<CutScene>& c) {
   });
 }
 
-void CutScene::OnEnable() { started_ = Engine::get().game_time(); }
+void CutScene::OnEnable() {
+  started_ = Engine::get().game_time();
+  holds_view_ = true;
+}
 float CutScene::time() const { return static_cast<float>(Engine::get().game_time() - started_); }
 bool CutScene::playing() const { return is_active_and_enabled() && time() < duration; }
 

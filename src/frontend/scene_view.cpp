@@ -8,7 +8,11 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/ads/simulator.h"
 #include "engine/engine.h"
+#include "engine/feedback.h"
+#include "frontend/ad_layout.h"
+#include "frontend/feedback_view.h"
 #include "platform/cutscene.h"
 #include "platform/lighting.h"
 #include "platform/physics.h"
@@ -21,24 +25,6 @@ namespace ph::view {
 namespace {
 
 constexpr float kRefW = 1280.f, kRefH = 720.f;
-
-render::Primitive primitive_of(ShapeKind k) {
-  switch (k) {
-    case ShapeKind::Capsule: return render::Primitive::Capsule;
-    case ShapeKind::Cylinder: return render::Primitive::Cylinder;
-    case ShapeKind::Sphere: return render::Primitive::Sphere;
-    case ShapeKind::Plane: return render::Primitive::Plane;
-    case ShapeKind::Box: break;
-  }
-  return render::Primitive::Box;
-}
-
-// Yaw and pitch of a world direction, in the renderer's convention (yaw 0 looks toward -Z).
-void yaw_pitch_of(Vec3 f, float& yaw, float& pitch) {
-  f = glm::length(f) > 1e-6f ? glm::normalize(f) : Vec3(0, 0, -1);
-  yaw = glm::degrees(std::atan2(f.x, -f.z));
-  pitch = glm::degrees(std::asin(std::clamp(f.y, -1.f, 1.f)));
-}
 
 render::Camera default_camera() {
   render::Camera c;
@@ -118,6 +104,24 @@ GameObject* find_object(const Engine& engine, const std::string& name) {
 
 }  // namespace
 
+render::Primitive primitive_of(ShapeKind k) {
+  switch (k) {
+    case ShapeKind::Capsule: return render::Primitive::Capsule;
+    case ShapeKind::Cylinder: return render::Primitive::Cylinder;
+    case ShapeKind::Sphere: return render::Primitive::Sphere;
+    case ShapeKind::Plane: return render::Primitive::Plane;
+    case ShapeKind::Box: break;
+  }
+  return render::Primitive::Box;
+}
+
+// Yaw and pitch of a world direction, in the renderer's convention (yaw 0 looks toward -Z).
+void yaw_pitch_of(Vec3 f, float& yaw, float& pitch) {
+  f = glm::length(f) > 1e-6f ? glm::normalize(f) : Vec3(0, 0, -1);
+  yaw = glm::degrees(std::atan2(f.x, -f.z));
+  pitch = glm::degrees(std::asin(std::clamp(f.y, -1.f, 1.f)));
+}
+
 render::Camera camera_of(const GameObject& object, float fov_deg) {
   render::Camera c;
   c.position = object.transform().position();
@@ -134,25 +138,17 @@ render::Camera camera_of(const GameObject& object, float fov_deg) {
   return c;
 }
 
-render::Camera scene_camera(const Engine& engine) {
-  std::optional<render::Camera> cut;
+ViewSource view_source(const Engine& engine) {
+  if (engine.feedback().last_catch()) return {ViewSource::Catch, engine.feedback().last_catch()->teacher.get()};
+  ViewSource cut{ViewSource::Default, nullptr};
   engine.for_each_object(
       [&](GameObject& o) {
-        if (cut) return;
-        for (auto* s : o.get_all<CutScene>()) {
-          Vec3 p;
-          float yaw = 0, pitch = 0;
-          if (s->playing() && s->camera_at(p, yaw, pitch)) {
-            cut = render::Camera{};
-            cut->position = p;
-            cut->yaw_deg = yaw;
-            cut->pitch_deg = pitch;
-            return;
-          }
-        }
+        if (cut.object) return;
+        for (auto* s : o.get_all<CutScene>())
+          if (s->playing() && s->holds_view() && !s->camera_path.empty()) cut = {ViewSource::CutScene, &o};
       },
       false);
-  if (cut) return *cut;
+  if (cut.object) return cut;
   // Camera::main() walks the running engine; this view may be of any engine, so look here.
   const ph::Camera* best = nullptr;
   engine.for_each_object(
@@ -161,7 +157,27 @@ render::Camera scene_camera(const Engine& engine) {
           if (c->is_active_and_enabled() && (!best || c->priority > best->priority)) best = c;
       },
       false);
-  if (best) return camera_of(best->game_object(), best->field_of_view);
+  if (best) return {ViewSource::Camera, &best->game_object()};
+  return {ViewSource::Default, nullptr};
+}
+
+render::Camera scene_camera(const Engine& engine) {
+  ViewSource src = view_source(engine);
+  switch (src.kind) {
+    case ViewSource::Catch:
+      if (auto c = catch_camera(engine)) return *c;
+      break;
+    case ViewSource::CutScene:
+      for (auto* s : src.object->get_all<CutScene>()) {
+        render::Camera c;
+        if (s->playing() && s->camera_at(c.position, c.yaw_deg, c.pitch_deg)) return c;
+      }
+      break;
+    case ViewSource::Camera:
+      if (auto* cam = src.object->get<ph::Camera>()) return camera_of(*src.object, cam->field_of_view);
+      break;
+    case ViewSource::Default: break;
+  }
   return default_camera();
 }
 
@@ -173,13 +189,21 @@ render::Frame build_frame(const Engine& engine, const ViewOptions& options) {
   f.clear_colour = engine.scene_settings().clear_colour;
   f.fog_density = options.fog_density;
   const float sx = static_cast<float>(options.width) / kRefW, sy = static_cast<float>(options.height) / kRefH;
+  const GameObject* focus = engine.feedback().focused();
+  auto focused = [&](const GameObject* o) {
+    for (; focus && o; o = o->parent())
+      if (o == focus) return true;
+    return false;
+  };
   engine.for_each_object(
       [&](GameObject& o) {
         for (auto& comp : o.components()) {
           if (!comp->enabled()) continue;
           if (auto* s = dynamic_cast<const Shape*>(comp.get())) {
             if (s->colour.a <= 0) continue;
-            f.items.push_back({primitive_of(s->kind), o.transform().local_to_world(), s->colour, s->size});
+            glm::vec4 colour = s->colour;
+            if (focused(&o)) colour = glm::vec4(glm::mix(glm::vec3(colour), glm::vec3(1.f, 0.85f, 0.2f), 0.5f), colour.a);
+            f.items.push_back({primitive_of(s->kind), o.transform().local_to_world(), colour, s->size});
           } else if (auto* l = dynamic_cast<const ph::Light*>(comp.get())) {
             render::Light rl;
             rl.kind = l->kind == LightKind::Point ? render::Light::Point : render::Light::Directional;
@@ -195,6 +219,11 @@ render::Frame build_frame(const Engine& engine, const ViewOptions& options) {
         }
       },
       false);
+  if (!replay_frame(engine, options.width, options.height, f)) add_feedback(engine, options.width, options.height, options.ui, f);
+  if (auto shown = ads::Simulator::get().shown(); options.ui && !shown.empty()) {
+    auto placed = place_ads(shown, options.width, options.height, button_rects(engine, options.width, options.height));
+    draw_ads(placed, options.width, options.height, f);
+  }
   return f;
 }
 

@@ -2,8 +2,11 @@
 // with their world transforms and colours, lights, the ambient and clear colours, the camera,
 // UI widgets as the overlay) and takes screenshots.
 //
-// The camera, first found wins: an explicit ViewCamera; a playing cut scene with a camera path;
-// the highest-priority active Camera; else a default look at the house from the lawn.
+// The camera, first found wins: an explicit ViewCamera; after a catch, a look at the teacher who
+// caught the player; a playing cut scene with a camera path that still holds the view; the
+// highest-priority active Camera; else a default look at the house from the lawn. While the
+// replay of a sighting plays, the frame is the replay (frontend/feedback_view.h). Ads on screen
+// are drawn over the UI (frontend/ad_layout.h).
 #pragma once
 
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include <string>
 
 #include "frontend/renderer.h"
+#include "platform/render.h"
 
 namespace ph {
 class Engine;
@@ -26,7 +30,17 @@ struct ViewOptions {
   float fog_density = 0.008f;
 };
 
+// Where the scene's view comes from now: the kind, and the object (the catching teacher, the cut
+// scene's object, the camera's object; none for the default).
+struct ViewSource {
+  enum Kind { Catch, CutScene, Camera, Default } kind = Default;
+  const GameObject* object = nullptr;
+};
+ViewSource view_source(const Engine& engine);
+
 render::Frame build_frame(const Engine& engine, const ViewOptions& options = {});  // from the active objects
+render::Primitive primitive_of(ShapeKind kind);
+void yaw_pitch_of(Vec3 direction, float& yaw, float& pitch);  // in the renderer's convention
 render::Camera scene_camera(const Engine& engine);  // the camera the scene renders from now
 render::Camera camera_of(const GameObject& object, float fov_deg = 60.f);  // its position, yaw and pitch
 

@@ -24,24 +24,6 @@ constexpr float kMouseLookDegreesPerPixel = 0.15f;
 constexpr float kStickLookDegreesPerSecond = 120.f;
 constexpr float kStickDeadZone = 0.2f;
 
-// Ads on screen are drawn over the game, as a phone's ad views sit over the app.
-void draw_ads(render::Frame& frame, int width, int height) {
-  float sx = static_cast<float>(width) / 1280.f, sy = static_cast<float>(height) / 720.f;
-  for (const ads::ShownAd& ad : ads::Simulator::get().shown()) {
-    glm::vec4 rect;
-    switch (ad.kind) {
-      case ads::ScreenKind::Banner: rect = {480, 670, 320, 50}; break;
-      case ads::ScreenKind::Rect: rect = {490, 440, 300, 250}; break;
-      default: rect = {0, 0, 1280, 720}; break;
-    }
-    rect *= glm::vec4(sx, sy, sx, sy);
-    frame.ui.emplace_back(std::in_place_type<render::UiRect>, rect, glm::vec4{0.08f, 0.08f, 0.1f, 0.92f}, 1.f);
-    std::string label = std::string(ads::to_string(ad.network)) + " " + ads::to_string(ad.kind) + " (simulated ad)";
-    frame.ui.emplace_back(std::in_place_type<render::UiText>, glm::vec2{rect.x + rect.z / 2, rect.y + rect.w / 2 - 10 * sy}, 18 * sy,
-                          glm::vec4{1, 1, 1, 1}, std::move(label), 1);
-  }
-}
-
 std::string key_name(SDL_Keycode key) {
   std::string name = SDL_GetKeyName(key);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -80,7 +62,6 @@ int run_window(const EngineOptions& options) {
     vo.height = renderer->height();
     try {
       render::Frame frame = view::build_frame(engine, vo);
-      draw_ads(frame, vo.width, vo.height);
       renderer->draw(frame);
     } catch (const render::RenderError& e) {
       engine.log(std::string("frame not drawn: ") + e.what());
@@ -101,8 +82,8 @@ int run_window(const EngineOptions& options) {
       switch (ev.type) {
         case SDL_QUIT: engine.request_quit(); break;
         case SDL_WINDOWEVENT:
-          if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ads::Simulator::get().set_app_state(ads::admob::AppState::Background);
-          if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) ads::Simulator::get().set_app_state(ads::admob::AppState::Foreground);
+          if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.set_application_state(false);
+          if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.set_application_state(true);
           break;
         case SDL_KEYDOWN:
           if (!ev.key.repeat) {

@@ -5,6 +5,7 @@
 #include "interaction/door_control.h"
 #include "platform/animator.h"
 #include "platform/app.h"
+#include "platform/feedback.h"
 #include "platform/prefs.h"
 
 using CR = camera_raycast;
@@ -120,6 +121,7 @@ void camera_raycast::look(const std::optional<ph::RaycastHit>& hit) {
     if (r.flag == &is_righAlmaridoor) ph::Debug::Log("Right Door");
     if (r.flag == &is_leftAlmaridoor) ph::Debug::Log("Left Door");
     if (DoorControl* dc = DoorControl::Instance.get()) dc->show_btn_img(true);
+    ph::Feedback::focus(hit->game_object());  // the view highlights what a press acts on
     is_ray = true;
     return;
   }
@@ -135,6 +137,7 @@ void camera_raycast::look(const std::optional<ph::RaycastHit>& hit) {
     if (DoorControl* dc = player->get<DoorControl>(); dc && !dc->in_door_zone()) dc->show_btn_img(false);
   }
   lower_all();
+  ph::Feedback::focus(nullptr);
   is_ray = false;
 }
 

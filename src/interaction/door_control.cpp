@@ -13,6 +13,7 @@
 #include "level/player.h"
 #include "platform/animator.h"
 #include "platform/app.h"
+#include "platform/feedback.h"
 #include "platform/input.h"
 #include "platform/prefs.h"
 
@@ -137,6 +138,7 @@ void DoorControl::OnDestroy() {
 void DoorControl::show_btn_img(bool flag) {
   if (auto* b = b_door.get()) b->interactable = flag;
   if (auto* img = img_centre.get()) img->set_colour(flag ? ph::Vec4{1, 0, 0, 1} : ph::Vec4{1, 1, 1, 1});
+  if (!flag) ph::Feedback::focus(nullptr);  // a dark button acts on nothing
 }
 
 bool DoorControl::button_lit() const {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "level/level_table.h"
+#include "level/links.h"
 #include "platform/animator.h"
 #include "platform/app.h"
 #include "platform/cutscene.h"
@@ -104,6 +105,8 @@ void level_handeling::Awake() {
 }
 
 void level_handeling::Start() {
+  // The loading screen showed the rectangle banner and never hides it; play is no place for it.
+  level_links::hide_loading_rect_banner();
   isCutSceneSkip = false;
   Instance = this;
   is_complete = false;
@@ -303,6 +306,10 @@ void level_handeling::ShowPlayer() {
 void level_handeling::release_level() {
   const int n = i_level;
   const RunRow& row = kRun[n - 1];
+
+  // The player's camera owns the view from now on, also where the cut scene stays shown (level 1).
+  if (ph::GameObject* cut = (this->*row.cut_scene).get())
+    if (auto* scene = cut->get<ph::CutScene>()) scene->release_view();
 
   // Lights
   if (n >= 21 && n <= 25) {

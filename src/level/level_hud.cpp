@@ -51,6 +51,10 @@ void playUI::pause() {
   ph::Time::set_timeScale(kPausedTimeScale);
 }
 
+void playUI::OnApplicationPause(bool paused) {
+  if (paused && !(pause_panel && pause_panel->active_self())) pause();
+}
+
 void playUI::resume() {
   click_sound();
   show(pause_panel, false);

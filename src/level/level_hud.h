@@ -20,6 +20,7 @@ class playUI : public ph::Behaviour<playUI> {
 
   void Start() override;
   void Update() override;  // the pause key or button toggles the pause menu
+  void OnApplicationPause(bool paused) override;  // leaving the game pauses it (nothing plays over live play)
 
   void pause();
   void resume();

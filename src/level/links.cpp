@@ -19,6 +19,10 @@ void request_rewarded_video() {
   else ph::Debug::Log("no ad manager: no rewarded video");
 }
 
+void hide_loading_rect_banner() {
+  if (auto* ads = Corvane::AdManager::Instance()) ads->ShowBannerRectAdmob(false);
+}
+
 void set_menu_return_flags(bool new_mode) {
   NewMode::isfromnewmodenext = new_mode;
   main_UI::isFromNext = !new_mode;

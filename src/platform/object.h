@@ -212,6 +212,7 @@ class Component : public Object {
   virtual void OnCollisionEnter(Collision&) {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  virtual void OnApplicationPause(bool) {}  // true: the application went to the background
 
   virtual const ClassInfo& class_info() const = 0;  // name, fields, operations callable by name
 

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/app.h"
+#include "platform/feedback.h"
 #include "platform/physics.h"
 #include "teacher/path_follower.h"
 
@@ -10,13 +11,14 @@ PH_REGISTER(madam_raycast)
 
 void madam_raycast::Update() {
   sees_ = false;
-  // (Our platform has no debug-line drawing, so the sight line is not drawn.)
   if (distance <= 0) return;  // a ray of length 0 finds nothing
   ph::Vec3 origin = transform().position();
   ph::Vec3 direction = transform().forward();
   auto hit = ph::Physics::Raycast(origin, direction, static_cast<float>(distance));
-  if (!hit || hit->tag() != "Player") return;
-  sees_ = true;
+  sees_ = hit && hit->tag() == "Player";
+  // The sight line as far as it reaches: the perception assist and the replay draw it.
+  ph::Feedback::sight(game_object(), origin, direction, hit ? hit->distance : static_cast<float>(distance), sees_);
+  if (!sees_) return;
   ph::Debug::Log("Name :" + game_object().name());
   std::ostringstream d;
   d << "Dist :" << hit->distance;

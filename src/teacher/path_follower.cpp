@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "platform/app.h"
+#include "platform/feedback.h"
 #include "platform/scene.h"
 
 PH_REGISTER(pathFollower)
@@ -57,6 +58,7 @@ template <class Self> WalkStep chase_walker<Self>::walk_step(bool& is_player_det
     }
     if (d < kCatchDistance) {
       stop(detected_sound);
+      ph::Feedback::caught(this->game_object());  // before she is hidden: the catch shows her
       if (level_endPlayer) {
         level_endPlayer->transform().set_position(target);
         level_endPlayer->transform().set_rotation(player->transform().rotation());
@@ -68,6 +70,7 @@ template <class Self> WalkStep chase_walker<Self>::walk_step(bool& is_player_det
       show(teacher, false);
       result = WalkStep::Caught;
     }
+    if (result == WalkStep::Chase) ph::Feedback::chasing(this->game_object());
     return last_step_ = result;
   }
 

@@ -17,7 +17,7 @@ namespace admob {
 void Initialize(std::function<void()> on_complete) { Simulator::get().admob_initialize(std::move(on_complete)); }
 
 BannerView::BannerView(std::string unit_id, AdSize size, AdPosition position)
-    : id_(Simulator::get().banner_create(Network::Admob, unit_id, size)), unit_(std::move(unit_id)), size_(size),
+    : id_(Simulator::get().banner_create(Network::Admob, unit_id, size, position)), unit_(std::move(unit_id)), size_(size),
       position_(position) {}
 BannerView::~BannerView() { Simulator::raw().banner_destroy(id_); }  // any thread
 void BannerView::subscribe(Events events) { Simulator::get().banner_subscribe(id_, std::move(events)); }

@@ -149,6 +149,7 @@ struct Simulator::Banner {
   Network net;
   std::string unit;
   admob::AdSize size;
+  admob::AdPosition position;
   bool loaded = false, showing = false, destroyed = false;
   uint64_t load_seq = 0;
   admob::BannerView::Events ev;
@@ -423,8 +424,11 @@ std::vector<ShownAd> Simulator::shown() const {
   std::vector<ShownAd> out;
   for (auto& [id, b] : banners_)
     if (b->loaded && b->showing && !b->destroyed)
-      out.push_back({b->net, b->size == admob::kMediumRectangle ? ScreenKind::Rect : ScreenKind::Banner, b->unit});
-  if (unity_banner_loaded_ && unity_banner_showing_) out.push_back({Network::Unity, ScreenKind::Banner, unity_banner_placement_});
+      out.push_back({b->net, b->size == admob::kMediumRectangle ? ScreenKind::Rect : ScreenKind::Banner, b->unit, b->size,
+                     b->position});
+  // The UNITY banner sits where that SDK puts it by default: bottom centre.
+  if (unity_banner_loaded_ && unity_banner_showing_)
+    out.push_back({Network::Unity, ScreenKind::Banner, unity_banner_placement_, admob::kBanner, admob::AdPosition::Bottom});
   for (auto& o : on_screen_) out.push_back(o.ad);
   return out;
 }
@@ -459,13 +463,14 @@ void Simulator::admob_initialize(std::function<void()> done) {
   });
 }
 
-uint64_t Simulator::banner_create(Network n, const std::string& unit, admob::AdSize size) {
+uint64_t Simulator::banner_create(Network n, const std::string& unit, admob::AdSize size, admob::AdPosition position) {
   std::lock_guard lk(mu_);
   auto b = std::make_shared<Banner>();
   b->id = next_id_++;
   b->net = n;
   b->unit = unit;
   b->size = size;
+  b->position = position;
   banners_[b->id] = b;
   return b->id;
 }

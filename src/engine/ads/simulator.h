@@ -72,6 +72,8 @@ struct ShownAd {
   Network network;
   ScreenKind kind;
   std::string unit;
+  admob::AdSize size{320, 50};                                 // banners, in dp
+  admob::AdPosition position = admob::AdPosition::Bottom;      // banners: where the view sits
 };
 
 class Simulator {
@@ -106,7 +108,7 @@ class Simulator {
   void log(std::string line);                      // any thread; reaches the engine log on the loop
 
   void admob_initialize(std::function<void()> done);
-  uint64_t banner_create(Network n, const std::string& unit, admob::AdSize size);
+  uint64_t banner_create(Network n, const std::string& unit, admob::AdSize size, admob::AdPosition position);
   void banner_subscribe(uint64_t id, admob::BannerView::Events ev);
   void banner_load(uint64_t id);
   void banner_show(uint64_t id, bool show);
