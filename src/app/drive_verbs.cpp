@@ -11,6 +11,7 @@ const DriveVerbs& drive_verbs() {
     add_teacher_verbs(t);
     add_level_verbs(t);
     add_ads_verbs(t);
+    add_feedback_verbs(t);
     return t;
   }();
   return table;

@@ -12,5 +12,6 @@ void add_interaction_verbs(DriveVerbs& verbs);  // drive_interaction.cpp: the ac
 void add_teacher_verbs(DriveVerbs& verbs);      // drive_teacher.cpp: chases and distances
 void add_level_verbs(DriveVerbs& verbs);        // drive_level.cpp: the result screen
 void add_ads_verbs(DriveVerbs& verbs);          // drive_ads.cpp: the simulated networks, the app's state
+void add_feedback_verbs(DriveVerbs& verbs);     // drive_feedback.cpp: what the view tells the player
 
 }  // namespace ph
