@@ -1,11 +1,14 @@
 // What the view tells the player beyond the scene: ad placement, the alert and the marker toward
 // the teacher, the sight lines of the perception assist, the highlight, the cut scene letting go
-// of the view, and the sighting recorder behind the replay. No display needed.
+// of the view, and the sighting recorder behind the replay. Only the drawn highlight needs a display.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "engine/feedback.h"
 #include "frontend/ad_layout.h"
 #include "frontend/feedback_view.h"
+#include "frontend/renderer.h"
 #include "frontend/scene_view.h"
 #include "platform/cutscene.h"
 #include "platform/feedback.h"
@@ -172,6 +175,74 @@ TEST_F(FeedbackViewTest, TheFocusedObjectIsTintedAndOutlinedUntilTheFocusGoes) {
   EXPECT_LT(lit[1].a, 1.f);
   Feedback::focus(nullptr);
   EXPECT_EQ(cup_items(), std::vector<glm::vec4>{own});
+}
+
+// Drawn for real: the focused cup's own pixels turn toward the highlight's yellow, the shell shows
+// round it, and nothing outside the cup's on-screen box changes.
+TEST_F(FeedbackViewTest, TheHighlightChangesTheFocusedObjectsPixelsAndNoOthers) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no DISPLAY is set; drawing needs an X server (run under xvfb-run)";
+  constexpr int kW = 320, kH = 240;
+  auto renderer = render::Renderer::create_offscreen(kW, kH);
+  view::ViewOptions opts;
+  opts.width = kW;
+  opts.height = kH;
+  opts.ui = false;
+  opts.fog_density = 0;
+  auto draw = [&] {
+    renderer->draw(view::build_frame(*fx.engine, opts));
+    return renderer->read_pixels();
+  };
+  const render::Frame plain = view::build_frame(*fx.engine, opts);
+  const glm::mat4 view_proj = render::projection_matrix(plain.camera, float(kW) / kH) * render::view_matrix(plain.camera);
+  // The pixel rectangle a box of this size round the cup covers.
+  auto screen_box = [&](float size) {
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (int i = 0; i < 8; ++i) {
+      const glm::vec3 corner = o("cup").transform().position() +
+                               0.5f * size * glm::vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+      const glm::vec4 c = view_proj * glm::vec4(corner, 1);
+      const glm::vec2 px((c.x / c.w * 0.5f + 0.5f) * kW, (0.5f - c.y / c.w * 0.5f) * kH);
+      lo = glm::min(lo, px);
+      hi = glm::max(hi, px);
+    }
+    return glm::vec4(lo, hi);
+  };
+  const glm::vec4 cup = screen_box(0.2f), shell = screen_box(0.25f) + glm::vec4(-2, -2, 2, 2);
+  ASSERT_GT(cup.z - cup.x, 10.f) << "the cup is in view";
+
+  const std::vector<uint8_t> before = draw();
+  Feedback::focus(&o("cup"));
+  const std::vector<uint8_t> after = draw();
+  ASSERT_EQ(before.size(), after.size());
+  auto px = [&](const std::vector<uint8_t>& p, int x, int y) {
+    const size_t i = (size_t(y) * kW + x) * 4;
+    return glm::ivec3(p[i], p[i + 1], p[i + 2]);
+  };
+  int changed_inside = 0, cup_pixels = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const bool changed = px(before, x, y) != px(after, x, y);
+      const bool in_shell = x >= shell.x && x <= shell.z && y >= shell.y && y <= shell.w;
+      if (!in_shell) {
+        ASSERT_FALSE(changed) << "pixel " << x << "," << y << " is outside the cup's box";
+      }
+      changed_inside += changed;
+      cup_pixels += x >= cup.x && x <= cup.z && y >= cup.y && y <= cup.w;
+    }
+  EXPECT_GT(changed_inside, cup_pixels / 2) << "the highlight covers the cup";
+  const int cx = int((cup.x + cup.z) / 2), cy = int((cup.y + cup.w) / 2);
+  const glm::ivec3 was = px(before, cx, cy), now = px(after, cx, cy);
+  EXPECT_GT(now.r - was.r, 40) << "the blue cup turns toward yellow";
+  EXPECT_LT(now.b, was.b);
+  // Just outside the cup but inside its shell, the floor still shows through the yellow.
+  const int ry = int(cup.w) + 2;
+  ASSERT_LT(ry, shell.w - 2);
+  const glm::ivec3 floor = px(before, cx, ry), ring = px(after, cx, ry);
+  EXPECT_NE(ring, floor) << "the shell is drawn";
+  EXPECT_GT(ring.b, floor.b / 2) << "and it is see-through (opaque, its blue would be near zero)";
+  Feedback::focus(nullptr);
+  EXPECT_EQ(draw(), before) << "the highlight goes with the focus";
 }
 
 TEST_F(FeedbackViewTest, AReleasedCutScenePlaysOnWithoutTheView) {
