@@ -89,10 +89,10 @@ std::span<const DC::Handler> DoorTables::lock_handlers() {
       HIDE(m3l2lock), ANIM_BOOL(m3l2leftDoor, "is_door_open", true), ANIM_BOOL(m3l2rightDoor, "is_door_open", true),
       PLAY(itemPick), type("Now Pic This Cat Before Teacher Come")};
   static constexpr DC::Handler h[] = {
-      {handler("M2LockBreak"), m2_lock_break},
-      {handler("HideDoorLock"), hide_door_lock},
-      {handler("M3l3LockBreak"), m3_lock_break},
-      {handler("m3l2HideDoorLock"), m3_hide_door_lock},
+      {"M2LockBreak", m2_lock_break},
+      {"HideDoorLock", hide_door_lock},
+      {"M3l3LockBreak", m3_lock_break},
+      {"m3l2HideDoorLock", m3_hide_door_lock},
   };
   return h;
 }
@@ -241,8 +241,7 @@ bool DoorControl::door_press() {
 }
 
 void DoorControl::strike_level4_lock() {
-  auto a = DoorTables::level4_strike();
-  run(a.data(), static_cast<int>(a.size()));
+  staging::run(*this, DoorTables::level4_strike());
 }
 
 static ph::Animator* animator_of(ph::GameObject* o) {
@@ -283,8 +282,7 @@ namespace {
 
 const DC::Handler* find_handler(std::string_view name) {
   for (auto table : {DoorTables::lock_handlers(), DoorTables::handlers_1_12(), DoorTables::handlers_13_28()})
-    for (const DC::Handler& h : table)
-      if (h.name == name) return &h;
+    if (const DC::Handler* h = staging::find(table, name)) return h;
   return nullptr;
 }
 
@@ -310,7 +308,7 @@ bool DoorControl::item_steps() {
       if (c.flag && *c.flag != c.want) continue;
       if (c.unless && this->*c.unless) continue;
       if (!s.handler.empty() && pending(s.handler)) continue;
-      run(s.press.data(), static_cast<int>(s.press.size()));
+      staging::run(*this, s.press);
       if (!s.handler.empty()) invoke_by_name(s.handler, s.delay);
       return true;
     }
@@ -324,58 +322,7 @@ void DoorControl::run_handler(std::string_view name) {
     ph::Debug::Log("DoorControl: no handler row for \"" + std::string(name) + "\"");
     return;
   }
-  run(h->actions.data(), static_cast<int>(h->actions.size()));
-}
-
-void DoorControl::run(const Action* actions, int count) {
-  auto object = [this](const Action& a) -> ph::GameObject* {
-    ph::GameObject* o = (this->*a.object).get();
-    if (!o) ph::Debug::Log("DoorControl: " + std::string(a.name) + " is not set in the scene");
-    return o;
-  };
-  for (int i = 0; i < count; ++i) {
-    const Action& a = actions[i];
-    switch (a.kind) {
-      case Action::Kind::Show:
-        if (auto* o = object(a)) o->SetActive(true);
-        break;
-      case Action::Kind::Hide:
-        if (auto* o = object(a)) o->SetActive(false);
-        break;
-      case Action::Kind::Animate:
-        if (auto* o = object(a)) {
-          if (auto* anim = animator_of(o)) anim->set_enabled(true);
-          else ph::Debug::Log("DoorControl: " + std::string(a.name) + " has no animator");
-        }
-        break;
-      case Action::Kind::Darken: show_btn_img(false); break;
-      case Action::Kind::Light: show_btn_img(true); break;
-      case Action::Kind::Type:
-        if (auto* lh = level_handeling::Instance.get()) lh->show_inst_String(std::string(a.text));
-        else ph::Debug::Log("DoorControl: no level controller to type \"" + std::string(a.text) + "\"");
-        break;
-      case Action::Kind::Lower: *a.flag = false; break;
-      case Action::Kind::Set: *a.flag = true; break;
-      case Action::Kind::SetMember: this->*a.member = true; break;
-      case Action::Kind::Log: ph::Debug::Log(a.text); break;
-      case Action::Kind::Play:
-        if (auto* s = (this->*a.sound).get()) s->Play();
-        break;
-      case Action::Kind::Attack:
-        if (auto* anim = animator_of(anim_hand.get())) anim->SetBool("is_attack", a.value);
-        break;
-      case Action::Kind::AnimBool:
-        if (auto* o = object(a)) {
-          if (auto* anim = animator_of(o)) anim->SetBool(a.text, a.value);
-        }
-        break;
-      case Action::Kind::Schedule: invoke_by_name(a.text, a.delay); break;
-      case Action::Kind::ShowIfPref:
-        if (ph::PlayerPrefs::GetInt(a.text) == a.number)
-          if (auto* o = object(a)) o->SetActive(true);
-        break;
-    }
-  }
+  staging::run(*this, h->actions);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 
 #include <string_view>
 
+#include "level/staging.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/reflect.h"
@@ -228,16 +229,15 @@ class DoorControl : public ph::Behaviour<DoorControl> {
   int level() const { return i_level; }            // "SelectLevel" at the last zone entry
 
   // One element of a step or handler: show, hide, animate, darken, type, lower, set, ...
-  struct Action;
+  using Action = staging::Action<DoorControl>;
+  using Handler = staging::Handler<DoorControl>;
   struct Step;
-  struct Handler;
   struct Door;
 
   static void describe(ph::ClassBuilder<DoorControl>& c);
 
  private:
   friend struct DoorTables;
-  void run(const Action* actions, int count);         // the actions of a press or a handler
   void run_handler(std::string_view name);            // a handler row by its operation name
   bool item_steps();                                  // the item part of the press; false: none ran
   bool door_press();                                  // the door part of the press; false: none ran

@@ -165,7 +165,7 @@ std::span<const DC::Handler> DoorTables::handlers_13_28() {
       HIDE(bucketneardoor), HIDE(Fire), HIDE(FirePlace), lower(&CR::is_L28Fire), PLAY(itemPick),
       set(&Player::is_bucketpicked)};
 
-#define H(n) DC::Handler{handler(#n), n}
+#define H(n) DC::Handler{#n, n}
   static constexpr DC::Handler handlers[] = {
       H(L13PursePickAnim),   H(L14UsbPickAnim),      H(L14USBPlaceAnim),        H(L15makeupPickAnim),
       H(L15makeupPlaceAnim), H(L16remotePickAnim),   H(L16remotePlaceAnim),     H(L17ketchupPickAnim),

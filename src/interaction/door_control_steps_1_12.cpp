@@ -18,7 +18,7 @@ std::span<const DC::Step> DoorTables::steps_1_12() {
   // Level 3, hammer and television
   static constexpr A p3_1[] = {log("Hammer Pick"), ANIMATE(hammer_on_ground)};
   static constexpr A p3_2[] = {log("Tele Detect"),
-                               {.kind = K::SetMember, .name = "is_break", .member = &DC::is_break},
+                               SET(is_break, true),
                                HIDE(simple_screen), SHOW(break_screen), attack(true)};
   // Level 4, the dress behind the locked main door
   static constexpr A p4_1[] = {log("Hammer Pick"), ANIMATE(M2hammer_on_ground)};
@@ -172,7 +172,7 @@ std::span<const DC::Handler> DoorTables::handlers_1_12() {
       log("In L12ChalkPlaceAlmirahAnim"), HIDE(l12_chalkPlacement), lower(&CR::is_L12ChalkPlacementDetect),
       type("Run Away From House Now"), PLAY(itemPick), set(&Player::is_ChalkPlace)};
 
-#define H(n) DC::Handler{handler(#n), n}
+#define H(n) DC::Handler{#n, n}
   static constexpr DC::Handler handlers[] = {
       H(StopAnim),          H(StopAnimNewsPaper),     H(StopAnimSalt),          H(StopAnimSalt2),
       H(StopAnimHammer),    H(StopAnimTV),            H(M2StopAnimHammer),      H(M2StopDressAnim),

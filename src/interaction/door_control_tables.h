@@ -2,14 +2,10 @@
 //
 // A step row: the detection flag it needs, an optional condition on the progress flags, the
 // actions of the press, the delay and the name of the handler that finishes it. A handler row:
-// its operation name and its actions, in order. The words are those of the item steps:
+// its operation name and its actions, in order. The words are the staging words (level/staging.h:
+// SHOW, HIDE, ANIMATE, PLAY, type, lower, set, log ...) and three of the button and the hand:
 //
-//   SHOW(x) / HIDE(x)   make the scene object of field x active / inactive
-//   ANIMATE(x)          switch on x's animator (its pick-up or placing animation plays)
 //   darken() / light()  show_btn_img(false) / show_btn_img(true)
-//   type(T)             level_handeling::show_inst_String(T)
-//   lower(&F) / set(&F) a class-wide flag false / true (detection, progress or completion flag)
-//   PLAY(s)             play the audio source of field s
 //   attack(b)           "is_attack" := b on the hand's animator
 //   schedule(N, s)      delayed call of the operation named N after s seconds
 #pragma once
@@ -18,21 +14,7 @@
 #include <string_view>
 
 #include "interaction/door_control.h"
-
-struct DoorControl::Action {
-  enum class Kind { Show, Hide, Animate, Darken, Light, Type, Lower, Set, SetMember, Log, Play, Attack, AnimBool,
-                    Schedule, ShowIfPref };
-  Kind kind;
-  std::string_view name{};  // the field acted on, for messages
-  GO DoorControl::*object = nullptr;
-  bool* flag = nullptr;
-  bool DoorControl::*member = nullptr;
-  ph::Ref<ph::AudioSource> DoorControl::*sound = nullptr;
-  std::string_view text{};  // Type, Log; AnimBool: the parameter; ShowIfPref: the key
-  bool value = false;
-  float delay = 0;          // Schedule
-  int number = 0;           // ShowIfPref: the value the key must hold
-};
+#include "level/staging_words.h"
 
 // When a step may run besides its detection flag: `flag` equals `want`, and `unless` is false.
 struct StepCondition {
@@ -48,11 +30,6 @@ struct DoorControl::Step {
   std::span<const Action> press;
   float delay = 0;
   std::string_view handler{};      // "" when the step acts at once
-};
-
-struct DoorControl::Handler {
-  std::string_view name;           // the operation's literal name
-  std::span<const Action> actions;
 };
 
 struct DoorControl::Door {
@@ -82,28 +59,19 @@ struct DoorTables {
 };
 
 namespace door_rows {
+using Staged = DoorControl;
 using A = DoorControl::Action;
-using K = DoorControl::Action::Kind;
 using Op = ph::OperationName<DoorControl>;
+using staging::log;
+using staging::lower;
+using staging::set;
+using staging::type;
 
-constexpr A darken() { return {.kind = K::Darken}; }
-constexpr A light() { return {.kind = K::Light}; }
-constexpr A type(std::string_view t) { return {.kind = K::Type, .text = t}; }
-constexpr A lower(bool* f) { return {.kind = K::Lower, .flag = f}; }
-constexpr A set(bool* f) { return {.kind = K::Set, .flag = f}; }
-constexpr A log(std::string_view t) { return {.kind = K::Log, .text = t}; }
-constexpr A attack(bool v) { return {.kind = K::Attack, .value = v}; }
-constexpr A schedule(Op op, float s) { return {.kind = K::Schedule, .text = op.name, .delay = s}; }
+constexpr A darken() { return CALL_WITH(show_btn_img, false); }
+constexpr A light() { return CALL_WITH(show_btn_img, true); }
+constexpr A attack(bool v) { return ANIM_BOOL(anim_hand, "is_attack", v); }
+constexpr A schedule(Op op, float s) { return staging::schedule<DoorControl>(op, s); }
 constexpr std::string_view handler(Op op) { return op.name; }  // a handler name checked at compile time
 constexpr StepCondition needs(bool* f) { return {.flag = f}; }
 constexpr StepCondition needs_not(bool* f) { return {.flag = f, .want = false}; }
-
-#define SHOW(f) ::door_rows::A{.kind = ::door_rows::K::Show, .name = #f, .object = &DoorControl::f}
-#define HIDE(f) ::door_rows::A{.kind = ::door_rows::K::Hide, .name = #f, .object = &DoorControl::f}
-#define ANIMATE(f) ::door_rows::A{.kind = ::door_rows::K::Animate, .name = #f, .object = &DoorControl::f}
-#define PLAY(f) ::door_rows::A{.kind = ::door_rows::K::Play, .name = #f, .sound = &DoorControl::f}
-#define ANIM_BOOL(f, param, v) \
-  ::door_rows::A{.kind = ::door_rows::K::AnimBool, .name = #f, .object = &DoorControl::f, .text = param, .value = v}
-#define SHOW_IF_PREF(f, key, n) \
-  ::door_rows::A{.kind = ::door_rows::K::ShowIfPref, .name = #f, .object = &DoorControl::f, .text = key, .number = n}
 }  // namespace door_rows

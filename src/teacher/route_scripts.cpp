@@ -2,11 +2,10 @@
 
 #include <glm/geometric.hpp>
 
-#include "level/camera_follow.h"
-#include "level/level_handeling.h"
+#include <initializer_list>
+
+#include "level/staging_words.h"
 #include "platform/app.h"
-#include "platform/prefs.h"
-#include "platform/scene.h"
 
 PH_REGISTER(l2_pathFollowerStrt)
 PH_REGISTER(l3_pathFollowerStrt)
@@ -26,31 +25,58 @@ PH_REGISTER(M3l2_pathFollowerEnd)
 PH_REGISTER(M3l3_pathFollowerEnd)
 PH_REGISTER(M3l4_pathFollowerEnd)
 
+using namespace ph_teacher;
+using staging::agent_speed;
+using staging::anim;
+using staging::log;
 
 // =============================================================================================
-// The shared steps
+// The walk every script shares
 
 namespace ph_teacher {
 
-template <class Self> void route_script<Self>::route_start(float speed) {
+template <class Self> void route_script<Self>::Start() {
+  const RouteStaging<Self>& st = Self::staging_table();
+  for (const RouteRow<Self>& r : st.rows)
+    if (r.once) self().*r.once = false;
   is_stop = false;
-  ph::GameObject& self = this->game_object();
-  agent = self.template get<ph::NavAgent>();
-  if (!agent) ph::Debug::Log(self.path() + ": no NavAgent; the route cannot be walked");
-  set_speed(speed);
-  ph::Animator* a = self.template get<ph::Animator>();
-  if (!a) a = self.template get_in_children<ph::Animator>();
-  animator_ = a;
+  ph::GameObject& own = this->game_object();
+  agent = own.template get<ph::NavAgent>();
+  if (agent) agent->set_speed(st.speed);
+  else ph::Debug::Log(own.path() + ": no NavAgent; the route cannot be walked");
+  if (st.start_reach > 0) {
+    reachDistance = st.start_reach;
+    currentPoint = 0;
+  }
+  staging::run(self(), st.start);
 }
 
-template <class Self> bool route_script<Self>::route_step() {
-  reached_ = false;
-  if (is_stop) return false;
+template <class Self> void route_script<Self>::Update() {
+  const RouteStaging<Self>& st = Self::staging_table();
+  bool reached = false;
+  if (!is_stop && !route_step(reached)) return;
+  const bool stopped_before = is_stop;
+  for (const RouteRow<Self>& r : st.rows) {
+    bool now = false;
+    if (stopped_before) now = r.count == kWhileStopped;
+    else if (r.count == kEveryReach) now = reached;
+    else if (r.count == kRouteEnd) now = currentPoint >= static_cast<int>(path.size());
+    else now = r.count >= 0 && currentPoint == r.count;
+    if (!now || (r.when && !(self().*r.when)())) continue;
+    if (r.once) {
+      if (self().*r.once) continue;
+      self().*r.once = true;
+    }
+    staging::run(self(), r.actions);
+  }
+}
+
+template <class Self> bool route_script<Self>::route_step(bool& reached) {
   if (currentPoint < 0 || currentPoint >= static_cast<int>(path.size())) return false;  // no wrap-around
   const GO& point = path[static_cast<size_t>(currentPoint)];
   if (!point) {  // a missing waypoint counts as passed
     ++currentPoint;
-    reached_ = true;
+    reached = true;
     return true;
   }
   ph::Vec3 goal = point->transform().position();
@@ -58,83 +84,14 @@ template <class Self> bool route_script<Self>::route_step() {
   if (agent) agent->SetDestination(goal);
   if (glm::length(gap) < reachDistance) {
     ++currentPoint;
-    reached_ = true;
+    reached = true;
   }
   return true;
 }
 
-template <class Self> void route_script<Self>::set_bool(const char* parameter, bool value) {
-  if (animator_) animator_->SetBool(parameter, value);
-}
-
-template <class Self> void route_script<Self>::set_speed(float s) {
-  if (agent) agent->set_speed(s);
-}
-
-template <class Self> camera_follow* route_script<Self>::follow() const {
-  camera_follow* f = camera ? camera->template get<camera_follow>() : nullptr;
-  if (!f && !warned_camera_) {
-    warned_camera_ = true;
-    ph::Debug::Log(this->game_object().path() + ": no follow camera to move");
-  }
-  return f;
-}
-
-template <class Self> void route_script<Self>::offset_x(float v) {
-  if (auto* f = follow()) f->offset.x = v;
-}
-template <class Self> void route_script<Self>::offset_y(float v) {
-  if (auto* f = follow()) f->offset.y = v;
-}
-template <class Self> void route_script<Self>::offset_z(float v) {
-  if (auto* f = follow()) f->offset.z = v;
-}
-template <class Self> void route_script<Self>::offset(ph::Vec3 v) {
-  if (auto* f = follow()) f->offset = v;
-}
-
-template <class Self> void route_script<Self>::stop_walking() {
-  set_speed(0.f);
-  is_stop = true;
-}
-
-template <class Self> void route_script<Self>::load_lost() { ph::SceneManager::LoadScene("level_end"); }
-
-template <class Self> void route_script<Self>::load_won() {
-  level_handeling::is_complete = true;
-  ph::SceneManager::LoadScene("level_end");
-}
-
-template <class Self>
-ph::Routine route_script<Self>::sit_down(GO on_table, GO in_hand, ph::Ref<ph::AudioSource> crying,
-                                         ph::Ref<ph::AudioSource> vomiting, bool level2_form) {
-  set_speed(0.f);
-  is_stop = true;
-  if (agent) agent->set_enabled(false);  // she sits where she stands; the agent lets go of her
-  if (level2_form) {
-    ph::Debug::Log("sitting on chair");
-    this->transform().translate({0.f, 0.f, 0.5f});
-  }
-  set_bool("is_sit_on_chair", true);
-  co_await ph::WaitForSeconds{0.5f};
-  show(on_table, false);
-  show(in_hand, true);
-  co_await ph::WaitForSeconds{0.5f};
-  set_bool("is_drink", true);
-  co_await ph::WaitForSeconds{0.5f};
-  play(crying);
-  set_bool("is_drink2", true);
-  co_await ph::WaitForSeconds{0.5f};
-  set_bool("is_drink3", true);
-  co_await ph::WaitForSeconds{0.5f};
-  stop(crying);
-  play(vomiting);
-  co_await ph::WaitForSeconds{5.f};
-  if (level2_form) load_won();
-}
-
-template <class Self> void route_script<Self>::hold_yaw(float yaw) {
-  this->transform().set_euler_angles({0.f, yaw, 0.f});
+template <class Self> void route_script<Self>::perform(ph::OperationName<Self> op) {
+  if (const auto* h = staging::find(Self::staging_table().operations, op.name)) staging::run(self(), h->actions);
+  else staging::report(*this, "no row for the operation " + std::string(op.name));
 }
 
 template <class Self> void route_script<Self>::describe_route(ph::ClassBuilder<Self>& c) {
@@ -143,534 +100,328 @@ template <class Self> void route_script<Self>::describe_route(ph::ClassBuilder<S
 
 }  // namespace ph_teacher
 
+// The rows of one class: `Staged` names it for the words of staging_words.h.
+#define ROUTE_TABLE(cls)                          \
+  using Staged = cls;                             \
+  using A [[maybe_unused]] = staging::Action<cls>; \
+  using Row [[maybe_unused]] = RouteRow<cls>;     \
+  using Op [[maybe_unused]] = staging::Handler<cls>
+
+// Rows several classes share, by the same field names.
+template <class S> struct ph_teacher::shared_rows {
+  using Staged = S;
+  using A = staging::Action<S>;
+  using Op = staging::Handler<S>;
+  static constexpr A changex[] = {S::offset_x(-2.f)};
+  static constexpr A own_changex[] = {S::own_offset_x(-2.f)};
+  static constexpr A stop_walking[] = {agent_speed(0.f), S::stop()};
+  static constexpr A lose[] = {staging::lose()};
+  static constexpr A win[] = {staging::win()};
+  // The operations of the walkers that end the level won, and of those that end it lost.
+  static constexpr Op walk_win[] = {{"changex", changex}, {"Stop", stop_walking}, {"load_next", win}};
+  static constexpr Op walk_lose[] = {{"changex", changex}, {"Stop", stop_walking}, {"load_next", lose}};
+  static constexpr Op own_camera_win[] = {{"changex", own_changex}, {"Stop", stop_walking}, {"load_next", win}};
+  static constexpr Op stop_only[] = {{"Stop", stop_walking}};
+  // Levels 3 and 4: at count 2 she stops, picks up and cries; "load_next" 5 s later.
+  static constexpr A cry[] = {S::stop(), anim("is_pick", true), PLAY(Crying), S::schedule("load_next", 5.f)};
+  static constexpr RouteRow<S> cry_at_two[] = {{2, &S::is_point3, cry}};
+};
+
+template <class S> using Shared = ph_teacher::shared_rows<S>;
+
 // =============================================================================================
 // Opening sequences
 
-// --- l2_pathFollowerStrt (level 2)
+// The table of a class, once its operations are known to have their rows.
+#define ROUTE_TABLE_IS(...)                                                     \
+  static constexpr RouteStaging<Staged> table{__VA_ARGS__};                    \
+  static_assert(staging::handles_every_operation<Staged>(table.operations)); \
+  return table
 
-void l2_pathFollowerStrt::Start() {
-  is_point3 = is_point4 = false;
-  route_start();
-  show(bowl_on_shelf, true);
-  show(bowl_n_hand, false);
-  show(bowl_on_table, false);
+const RouteStaging<l2_pathFollowerStrt>& l2_pathFollowerStrt::staging_table() {
+  ROUTE_TABLE(l2_pathFollowerStrt);
+  static constexpr A start[] = {SHOW(bowl_on_shelf), HIDE(bowl_n_hand), HIDE(bowl_on_table)};
+  static constexpr A at3[] = {anim("is_pick", true), HIDE(bowl_on_shelf), SHOW(bowl_n_hand),
+                              offset(staging::Z, {0.f, 0.f, 1.f}), schedule("changex", 3.f), PLAY(pickSound)};
+  static constexpr A at4[] = {log("point 4"), schedule("Stop", 5.f)};  // she walks on meanwhile
+  static constexpr Row rows[] = {{3, &Staged::is_point3, at3}, {4, &Staged::is_point4, at4}};
+  static constexpr A stop[] = {agent_speed(0.f), Staged::stop(), HIDE(bowl_n_hand), SHOW(bowl_on_table), PLAY(pickSound)};
+  static constexpr Op ops[] = {{"changex", Shared<Staged>::changex}, {"Stop", stop}, {"load_next", Shared<Staged>::lose}};
+  ROUTE_TABLE_IS(.start = start, .rows = rows, .operations = ops);
 }
 
-void l2_pathFollowerStrt::Update() {
-  if (!route_step()) return;
-  if (once(is_point3, currentPoint == 3)) {
-    set_bool("is_pick", true);
-    show(bowl_on_shelf, false);
-    show(bowl_n_hand, true);
-    offset_z(1.f);
-    Invoke("changex", 3.f);
-    play(pickSound);
-  }
-  if (once(is_point4, currentPoint == 4)) {
-    ph::Debug::Log("point 4");
-    Invoke("Stop", 5.f);  // she walks on meanwhile
-  }
+const RouteStaging<l3_pathFollowerStrt>& l3_pathFollowerStrt::staging_table() {
+  ROUTE_TABLE(l3_pathFollowerStrt);
+  static constexpr A start[] = {optional(SHOW(char_walk)), optional(SHOW(char_walk_cam)), optional(HIDE(char_sit)),
+                                optional(HIDE(char_sit_cam)), READ_PREF(i_mode, "SelectMode"),
+                                READ_PREF(i_level, "SelectLevel")};
+  static constexpr A sit[] = {Staged::stop(), optional(SHOW(char_sit)), HIDE(char_walk), HIDE(char_walk_cam)};
+  static constexpr A sit_with_camera[] = {Staged::stop(), optional(SHOW(char_sit)), HIDE(char_walk),
+                                          HIDE(char_walk_cam), optional(SHOW(char_sit_cam))};
+  static constexpr Row rows[] = {
+      {2, &Staged::is_point3, sit_with_camera, &Staged::level3_of_mode1},
+      {3, &Staged::is_point3, sit_with_camera, &Staged::seated_camera},
+      {3, &Staged::is_point3, sit, &Staged::no_seated_camera},
+  };
+  ROUTE_TABLE_IS(.start = start, .rows = rows, .operations = Shared<Staged>::walk_lose);
 }
 
-void l2_pathFollowerStrt::changex() { offset_x(-2.f); }
-
-void l2_pathFollowerStrt::Stop() {
-  stop_walking();
-  show(bowl_n_hand, false);
-  show(bowl_on_table, true);
-  play(pickSound);
+const RouteStaging<M2l1_pathFollowerStrt>& M2l1_pathFollowerStrt::staging_table() {
+  ROUTE_TABLE(M2l1_pathFollowerStrt);
+  static constexpr A at2[] = {Staged::stop(), anim("is_pick", true), offset(staging::XYZ, {-1.7f, 0.47f, 3.35f})};
+  static constexpr Row rows[] = {{2, &Staged::is_point1, at2}};
+  ROUTE_TABLE_IS(.rows = rows, .operations = Shared<Staged>::stop_only);
 }
 
-void l2_pathFollowerStrt::load_next() { load_lost(); }
-
-void l2_pathFollowerStrt::describe(ph::ClassBuilder<l2_pathFollowerStrt>& c) {
-  describe_route(c);
-  c.field("bowl_on_shelf", &l2_pathFollowerStrt::bowl_on_shelf).field("bowl_n_hand", &l2_pathFollowerStrt::bowl_n_hand);
-  c.field("bowl_on_table", &l2_pathFollowerStrt::bowl_on_table).field("pickSound", &l2_pathFollowerStrt::pickSound);
+const RouteStaging<M2l2_pathFollowerStart>& M2l2_pathFollowerStart::staging_table() {
+  ROUTE_TABLE(M2l2_pathFollowerStart);
+  static constexpr A start[] = {SHOW(pizza_on_shelf), HIDE(pizza_in_hand), HIDE(pizza_on_table)};
+  static constexpr A at2[] = {anim("is_pick", true), HIDE(pizza_on_shelf), SHOW(pizza_in_hand),
+                              offset(staging::Z, {0.f, 0.f, 1.f}), schedule("changex", 3.f), PLAY(pickSound)};
+  static constexpr A at3[] = {log("point 4"), CALL(Stop)};
+  static constexpr Row rows[] = {{2, &Staged::is_point3, at2}, {3, &Staged::is_point4, at3}};
+  static constexpr A stop[] = {agent_speed(0.f), Staged::stop(), HIDE(pizza_in_hand), SHOW(pizza_on_table),
+                               PLAY(pickSound)};
+  static constexpr Op ops[] = {{"changex", Shared<Staged>::changex}, {"Stop", stop}, {"load_next", Shared<Staged>::lose}};
+  ROUTE_TABLE_IS(.start = start, .rows = rows, .operations = ops);
 }
 
-// --- l3_pathFollowerStrt (level 3 and other openings)
-
-void l3_pathFollowerStrt::Start() {
-  is_point3 = false;
-  route_start();
-  show(char_walk, true);
-  show(char_walk_cam, true);
-  show(char_sit, false);
-  show(char_sit_cam, false);
-  i_mode = ph::PlayerPrefs::GetInt("SelectMode");
-  i_level = ph::PlayerPrefs::GetInt("SelectLevel");
+const RouteStaging<M2l3_pathFollowerStart>& M2l3_pathFollowerStart::staging_table() {
+  ROUTE_TABLE(M2l3_pathFollowerStart);
+  static constexpr A at_end[] = {log("point 4"), agent_speed(0.f), Staged::stop()};
+  static constexpr Row rows[] = {{kRouteEnd, &Staged::is_point4, at_end}};  // the whole route is walked
+  static constexpr Op ops[] = {{"changex", Shared<Staged>::changex}, {"load_next", Shared<Staged>::lose}};
+  ROUTE_TABLE_IS(.rows = rows, .operations = ops);
 }
 
-void l3_pathFollowerStrt::Update() {
-  if (!route_step()) return;
-  if (i_mode == 1 && i_level == 3) {
-    if (once(is_point3, currentPoint == 2)) {
-      is_stop = true;
-      show(char_sit, true);
-      show(char_walk, false);
-      show(char_walk_cam, false);
-      show(char_sit_cam, true);
-    }
-  } else if (once(is_point3, currentPoint == 3)) {
-    is_stop = true;
-    show(char_sit, true);
-    show(char_walk, false);
-    show(char_walk_cam, false);
-    if (char_sit && i_level != 10) show(char_sit_cam, true);
-  }
+const RouteStaging<M3l1_pathFollowerStrt>& M3l1_pathFollowerStrt::staging_table() {
+  ROUTE_TABLE(M3l1_pathFollowerStrt);
+  static constexpr A at2[] = {Staged::stop(), HIDE(camera), SHOW(charSit), HIDE(charwalk)};
+  static constexpr Row rows[] = {{2, &Staged::is_point1, at2}};
+  ROUTE_TABLE_IS(.rows = rows, .operations = Shared<Staged>::stop_only);
 }
 
-void l3_pathFollowerStrt::changex() { offset_x(-2.f); }
-void l3_pathFollowerStrt::Stop() { stop_walking(); }
-void l3_pathFollowerStrt::load_next() { load_lost(); }
-
-void l3_pathFollowerStrt::describe(ph::ClassBuilder<l3_pathFollowerStrt>& c) {
-  describe_route(c);
-  c.field("char_walk", &l3_pathFollowerStrt::char_walk).field("char_sit", &l3_pathFollowerStrt::char_sit);
-  c.field("char_walk_cam", &l3_pathFollowerStrt::char_walk_cam).field("char_sit_cam", &l3_pathFollowerStrt::char_sit_cam);
+const RouteStaging<M3l2_pathFollowerStart>& M3l2_pathFollowerStart::staging_table() {
+  ROUTE_TABLE(M3l2_pathFollowerStart);
+  static constexpr A start[] = {HIDE(cloth_in_hand)};
+  static constexpr A at2[] = {Staged::stop(), anim("is_pick", true), SHOW(cloth_in_hand), offset_x(-2.5f)};
+  static constexpr Row rows[] = {{2, nullptr, at2}};
+  static constexpr A stop[] = {agent_speed(0.f), Staged::stop(), PLAY(pickSound)};
+  static constexpr Op ops[] = {{"changex", Shared<Staged>::changex}, {"Stop", stop}};
+  ROUTE_TABLE_IS(.start = start, .rows = rows, .operations = ops);
 }
 
-// --- M2l1_pathFollowerStrt (level 4)
-
-void M2l1_pathFollowerStrt::Start() {
-  is_point1 = false;
-  route_start();
-}
-
-void M2l1_pathFollowerStrt::Update() {
-  if (!route_step()) return;
-  if (once(is_point1, currentPoint == 2)) {
-    is_stop = true;
-    set_bool("is_pick", true);
-    offset({-1.7f, 0.47f, 3.35f});
-  }
-}
-
-void M2l1_pathFollowerStrt::Stop() { stop_walking(); }
-
-void M2l1_pathFollowerStrt::describe(ph::ClassBuilder<M2l1_pathFollowerStrt>& c) { describe_route(c); }
-
-// --- M2l2_pathFollowerStart (level 5)
-
-void M2l2_pathFollowerStart::Start() {
-  is_point3 = is_point4 = false;
-  route_start();
-  show(pizza_on_shelf, true);
-  show(pizza_in_hand, false);
-  show(pizza_on_table, false);
-}
-
-void M2l2_pathFollowerStart::Update() {
-  if (!route_step()) return;
-  if (once(is_point3, currentPoint == 2)) {
-    set_bool("is_pick", true);
-    show(pizza_on_shelf, false);
-    show(pizza_in_hand, true);
-    offset_z(1.f);
-    Invoke("changex", 3.f);
-    play(pickSound);
-  }
-  if (once(is_point4, currentPoint == 3)) {
-    ph::Debug::Log("point 4");
-    Stop();
-  }
-}
-
-void M2l2_pathFollowerStart::changex() { offset_x(-2.f); }
-
-void M2l2_pathFollowerStart::Stop() {
-  stop_walking();
-  show(pizza_in_hand, false);
-  show(pizza_on_table, true);
-  play(pickSound);
-}
-
-void M2l2_pathFollowerStart::load_next() { load_lost(); }
-
-void M2l2_pathFollowerStart::describe(ph::ClassBuilder<M2l2_pathFollowerStart>& c) {
-  describe_route(c);
-  c.field("pizza_on_shelf", &M2l2_pathFollowerStart::pizza_on_shelf);
-  c.field("pizza_in_hand", &M2l2_pathFollowerStart::pizza_in_hand);
-  c.field("pizza_on_table", &M2l2_pathFollowerStart::pizza_on_table);
-  c.field("pickSound", &M2l2_pathFollowerStart::pickSound);
-}
-
-// --- M2l3_pathFollowerStart (level 6)
-
-void M2l3_pathFollowerStart::Start() {
-  is_point4 = false;
-  route_start();
-}
-
-void M2l3_pathFollowerStart::Update() {
-  if (!route_step()) return;
-  if (once(is_point4, currentPoint == static_cast<int>(path.size()))) {
-    ph::Debug::Log("point 4");
-    stop_walking();
-  }
-}
-
-void M2l3_pathFollowerStart::changex() { offset_x(-2.f); }
-void M2l3_pathFollowerStart::load_next() { load_lost(); }
-
-void M2l3_pathFollowerStart::describe(ph::ClassBuilder<M2l3_pathFollowerStart>& c) {
-  describe_route(c);
-  c.field("pickSound", &M2l3_pathFollowerStart::pickSound);
-}
-
-// --- M3l1_pathFollowerStrt (level 7)
-
-void M3l1_pathFollowerStrt::Start() {
-  is_point1 = false;
-  route_start();
-}
-
-void M3l1_pathFollowerStrt::Update() {
-  if (!route_step()) return;
-  if (once(is_point1, currentPoint == 2)) {
-    is_stop = true;
-    show(camera, false);
-    show(charSit, true);
-    show(charwalk, false);
-  }
-}
-
-void M3l1_pathFollowerStrt::Stop() { stop_walking(); }
-
-void M3l1_pathFollowerStrt::describe(ph::ClassBuilder<M3l1_pathFollowerStrt>& c) {
-  describe_route(c);
-  c.field("sitCam", &M3l1_pathFollowerStrt::sitCam).field("charwalk", &M3l1_pathFollowerStrt::charwalk);
-  c.field("charSit", &M3l1_pathFollowerStrt::charSit);
-}
-
-// --- M3l2_pathFollowerStart (level 8)
-
-void M3l2_pathFollowerStart::Start() {
-  route_start();
-  show(cloth_in_hand, false);
-}
-
-void M3l2_pathFollowerStart::Update() {
-  if (!route_step()) return;
-  if (currentPoint == 2) {
-    is_stop = true;
-    set_bool("is_pick", true);
-    show(cloth_in_hand, true);
-    offset_x(-2.5f);
-  }
-}
-
-void M3l2_pathFollowerStart::changex() { offset_x(-2.f); }
-
-void M3l2_pathFollowerStart::Stop() {
-  stop_walking();
-  play(pickSound);
-}
-
-void M3l2_pathFollowerStart::describe(ph::ClassBuilder<M3l2_pathFollowerStart>& c) {
-  describe_route(c);
-  c.field("cloth_in_hand", &M3l2_pathFollowerStart::cloth_in_hand).field("pickSound", &M3l2_pathFollowerStart::pickSound);
-}
-
-// --- M3l3_pathFollowerStart (level 9)
-
-void M3l3_pathFollowerStart::Start() {
-  route_start();
-  set_bool("is_pick", true);  // she walks carrying the cake
-}
-
-void M3l3_pathFollowerStart::Update() {
-  if (!route_step()) return;
-  if (currentPoint == 2) {
-    show(cakeinhand, false);
-    show(cakeOnTable, true);
-    Invoke("SoundPlay", 1.f);
-    is_stop = true;
-    set_bool("is_idle", true);
-  }
-}
-
-void M3l3_pathFollowerStart::changex() { offset_x(-2.f); }
-
-void M3l3_pathFollowerStart::Stop() {
-  stop_walking();
-  play(pickSound);
-}
-
-void M3l3_pathFollowerStart::SoundPlay() { play(pickSound); }
-
-void M3l3_pathFollowerStart::describe(ph::ClassBuilder<M3l3_pathFollowerStart>& c) {
-  describe_route(c);
-  c.field("cakeinhand", &M3l3_pathFollowerStart::cakeinhand).field("cakeOnTable", &M3l3_pathFollowerStart::cakeOnTable);
-  c.field("pickSound", &M3l3_pathFollowerStart::pickSound);
+const RouteStaging<M3l3_pathFollowerStart>& M3l3_pathFollowerStart::staging_table() {
+  ROUTE_TABLE(M3l3_pathFollowerStart);
+  static constexpr A start[] = {anim("is_pick", true)};  // she walks carrying the cake
+  static constexpr A at2[] = {HIDE(cakeinhand), SHOW(cakeOnTable), schedule("SoundPlay", 1.f), Staged::stop(),
+                              anim("is_idle", true)};
+  static constexpr Row rows[] = {{2, nullptr, at2}};
+  static constexpr A stop[] = {agent_speed(0.f), Staged::stop(), PLAY(pickSound)};
+  static constexpr A sound[] = {PLAY(pickSound)};
+  static constexpr Op ops[] = {{"changex", Shared<Staged>::changex}, {"Stop", stop}, {"SoundPlay", sound}};
+  ROUTE_TABLE_IS(.start = start, .rows = rows, .operations = ops);
 }
 
 // =============================================================================================
 // Final sequences
 
-// --- l2_pathFollowerEnd (level 2)
-
-void l2_pathFollowerEnd::Start() {
-  route_start();
-  show(Teacher, false);
-  reachDistance = 0.2f;
-  currentPoint = 0;
-}
-
-void l2_pathFollowerEnd::Update() {
-  if (is_stop) {
-    hold_yaw(kYaw);
-    return;
-  }
-  if (!route_step()) return;
-  if (reached_) ph::Debug::Log("Incrementing path : " + std::to_string(currentPoint));
-  if (currentPoint == 2) {
-    offset_z(0.f);
-    offset_x(-2.f);
-  }
-  if (currentPoint >= static_cast<int>(path.size())) {
-    ph::Debug::Log("current point = path lenght");
-    StartCoroutine(Stop());
-  }
-}
-
-ph::Routine l2_pathFollowerEnd::Stop() { return sit_down(bowl_on_table, bowl_in_hand, crying, vomiting, true); }
-
-void l2_pathFollowerEnd::load_next() { load_won(); }
-
-void l2_pathFollowerEnd::describe(ph::ClassBuilder<l2_pathFollowerEnd>& c) {
-  describe_route(c);
-  c.field("crying", &l2_pathFollowerEnd::crying).field("vomiting", &l2_pathFollowerEnd::vomiting);
-  c.field("bowl_on_table", &l2_pathFollowerEnd::bowl_on_table).field("bowl_in_hand", &l2_pathFollowerEnd::bowl_in_hand);
-  c.field("Teacher", &l2_pathFollowerEnd::Teacher);
-}
-
-// --- l3_pathFollowerEnd (level 3)
-
-void l3_pathFollowerEnd::Start() {
-  is_point3 = false;
-  route_start();
-  show(teacher, false);
-}
-
-void l3_pathFollowerEnd::Update() {
-  if (!route_step()) return;
-  if (once(is_point3, currentPoint == 2)) {
-    is_stop = true;
-    set_bool("is_pick", true);
-    play(Crying);
-    Invoke("load_next", 5.f);
-  }
-}
-
-void l3_pathFollowerEnd::changex() { offset_x(-2.f); }
-void l3_pathFollowerEnd::Stop() { stop_walking(); }
-void l3_pathFollowerEnd::load_next() { load_won(); }
-
-void l3_pathFollowerEnd::describe(ph::ClassBuilder<l3_pathFollowerEnd>& c) {
-  describe_route(c);
-  c.field("Crying", &l3_pathFollowerEnd::Crying).field("teacher", &l3_pathFollowerEnd::teacher);
-}
-
-// --- M2l1_pathFollowerEnd (level 4)
-
-void M2l1_pathFollowerEnd::Start() {
-  is_point3 = false;
-  route_start();
-  show(Teacher, false);
-}
-
-void M2l1_pathFollowerEnd::Update() {
-  if (!route_step()) return;
-  if (once(is_point3, currentPoint == 2)) {
-    is_stop = true;
-    set_bool("is_pick", true);
-    play(Crying);
-    Invoke("load_next", 5.f);
-  }
-}
-
-void M2l1_pathFollowerEnd::changex() { offset_x(-2.f); }
-void M2l1_pathFollowerEnd::Stop() { stop_walking(); }
-// Level 4 is won by the player's final-sequence timer (22 s); her crying does not cut it short.
-void M2l1_pathFollowerEnd::load_next() {}
-
-void M2l1_pathFollowerEnd::describe(ph::ClassBuilder<M2l1_pathFollowerEnd>& c) {
-  describe_route(c);
-  c.field("Crying", &M2l1_pathFollowerEnd::Crying).field("Teacher", &M2l1_pathFollowerEnd::Teacher);
-}
-
-// --- M2l2_pathFollowerEnd (level 5)
-
-void M2l2_pathFollowerEnd::Start() {
-  route_start();
-  reachDistance = 0.2f;
-  currentPoint = 0;
-}
-
-void M2l2_pathFollowerEnd::Update() {
-  if (is_stop) {
-    hold_yaw(kYaw);
-    return;
-  }
-  if (!route_step()) return;
-  if (currentPoint == 2) offset({0.f, 2.f, -2.f});
-  if (currentPoint >= static_cast<int>(path.size())) StartCoroutine(Stop());
-}
-
-// The pizza form ends after the vomiting: level 5 is won by the player's 25 s timer.
-ph::Routine M2l2_pathFollowerEnd::Stop() { return sit_down(pizza_on_table, pizza_in_hand, crying, vomiting, false); }
-
-void M2l2_pathFollowerEnd::load_next() { load_won(); }
-
-void M2l2_pathFollowerEnd::describe(ph::ClassBuilder<M2l2_pathFollowerEnd>& c) {
-  describe_route(c);
-  c.field("crying", &M2l2_pathFollowerEnd::crying).field("vomiting", &M2l2_pathFollowerEnd::vomiting);
-  c.field("pizza_on_table", &M2l2_pathFollowerEnd::pizza_on_table);
-  c.field("pizza_in_hand", &M2l2_pathFollowerEnd::pizza_in_hand);
-}
-
-// --- M2l3_pathFollowerEnd (level 6)
-
-void M2l3_pathFollowerEnd::Start() {
-  is_point3 = is_point4 = false;
-  route_start();
-}
-
-void M2l3_pathFollowerEnd::Update() {
-  if (!route_step()) return;
-  if (once(is_point3, currentPoint == 2)) {
-    offset_y(1.5f);
-    offset_z(-2.f);
-  }
-  if (once(is_point4, currentPoint == 3)) {
-    is_stop = true;
-    set_bool("is_pick", true);
-    play(Crying);
-    Invoke("load_next", 2.5f);
-  }
-}
-
-void M2l3_pathFollowerEnd::changex() { offset_x(-2.f); }
-void M2l3_pathFollowerEnd::Stop() { stop_walking(); }
-void M2l3_pathFollowerEnd::load_next() { load_won(); }
-
-void M2l3_pathFollowerEnd::describe(ph::ClassBuilder<M2l3_pathFollowerEnd>& c) {
-  describe_route(c);
-  c.field("Crying", &M2l3_pathFollowerEnd::Crying);
-}
-
-// --- M3l1_pathFollowerEnd (level 7)
-
-void M3l1_pathFollowerEnd::Start() {
-  is_point3 = false;
-  route_start();
-}
-
-void M3l1_pathFollowerEnd::Update() {
-  if (!route_step()) return;
-  if (once(is_point3, currentPoint == 2)) {
-    is_stop = true;
-    show(charSit, true);
-    show(sitCam, true);
-    show(walkCam, false);
-    show(charWalk, false);
-  }
-}
-
-void M3l1_pathFollowerEnd::changex() { offset_x(-2.f); }
-void M3l1_pathFollowerEnd::Stop() { stop_walking(); }
-
-void M3l1_pathFollowerEnd::describe(ph::ClassBuilder<M3l1_pathFollowerEnd>& c) {
-  describe_route(c);
-  c.field("charSit", &M3l1_pathFollowerEnd::charSit).field("charWalk", &M3l1_pathFollowerEnd::charWalk);
-  c.field("sitCam", &M3l1_pathFollowerEnd::sitCam).field("walkCam", &M3l1_pathFollowerEnd::walkCam);
-  c.field("Crying", &M3l1_pathFollowerEnd::Crying);
-}
-
-// --- M3l2_pathFollowerEnd (level 8)
-
-void M3l2_pathFollowerEnd::Start() {
-  route_start(kSpeed);
-  reachDistance = 0.2f;
-  currentPoint = 0;
-}
-
-void M3l2_pathFollowerEnd::Update() {
-  if (!route_step()) return;
-  if (currentPoint == 2) {
-    is_stop = true;
-    set_bool("is_pick", true);
-    play(crying);
-  }
-}
-
-void M3l2_pathFollowerEnd::load_next() { load_won(); }
-
-void M3l2_pathFollowerEnd::describe(ph::ClassBuilder<M3l2_pathFollowerEnd>& c) {
-  describe_route(c);
-  c.field("crying", &M3l2_pathFollowerEnd::crying).field("vomiting", &M3l2_pathFollowerEnd::vomiting);
-}
-
-// --- M3l3_pathFollowerEnd (level 9) and M3l4_pathFollowerEnd (level 10)
-
 namespace {
-template <class S> void describe_seated_end(ph::ClassBuilder<S>& c) {
-  c.field("charwalkCam", &S::charwalkCam).field("charwalk", &S::charwalk);
-  c.field("charSitCam", &S::charSitCam).field("charSit", &S::charSit).field("Crying", &S::Crying);
-}
-template <class S> void own_changex(S& s) {
-  if (auto* f = s.template get<camera_follow>()) f->offset.x = -2.f;
-  else ph::Debug::Log(s.game_object().path() + ": no follow camera on this object");
+// The sit-down routine of levels 2 and 5: chair, bowl or pizza to hand, drink, cry, vomit. The
+// level-2 form logs, moves onto the chair and wins at the end; the pizza form just ends.
+template <class S> struct SitDown {
+  staging::Action<S> items[24]{};
+  size_t count = 0;
+  constexpr void add(staging::Action<S> a) { items[count++] = a; }
+  constexpr std::span<const staging::Action<S>> actions() const { return {items, count}; }
+};
+
+template <class S>
+constexpr SitDown<S> sit_down(staging::Action<S> hide_on_table, staging::Action<S> show_in_hand,
+                              staging::Action<S> cry, staging::Action<S> cry_stop, staging::Action<S> vomit,
+                              bool chair_form) {
+  using staging::wait;
+  using L = std::initializer_list<staging::Action<S>>;
+  SitDown<S> r;
+  for (const staging::Action<S>& a : L{agent_speed(0.f), S::stop(), staging::agent_enable(false)}) r.add(a);
+  if (chair_form) {
+    r.add(log("sitting on chair"));
+    r.add(staging::move({0.f, 0.f, 0.5f}));
+  }
+  for (const staging::Action<S>& a : L{anim("is_sit_on_chair", true), wait(0.5f), hide_on_table, show_in_hand,
+                                       wait(0.5f), anim("is_drink", true), wait(0.5f), cry, anim("is_drink2", true),
+                                       wait(0.5f), anim("is_drink3", true), wait(0.5f), cry_stop, vomit, wait(5.f)})
+    r.add(a);
+  if (chair_form) r.add(staging::win());
+  return r;
 }
 }  // namespace
 
-void M3l3_pathFollowerEnd::Start() {
-  is_point4 = false;
-  route_start();
+const RouteStaging<l2_pathFollowerEnd>& l2_pathFollowerEnd::staging_table() {
+  ROUTE_TABLE(l2_pathFollowerEnd);
+  static constexpr A start[] = {HIDE(Teacher)};
+  static constexpr A facing[] = {staging::hold_yaw(270.f)};
+  static constexpr A reach[] = {staging::log_number<Staged>("Incrementing path : ", &Staged::currentPoint)};
+  static constexpr A at2[] = {offset(staging::Z | staging::X, {-2.f, 0.f, 0.f})};
+  static constexpr A at_end[] = {log("current point = path lenght"), START(Stop)};
+  static constexpr Row rows[] = {
+      {kWhileStopped, nullptr, facing}, {kEveryReach, nullptr, reach}, {2, nullptr, at2}, {kRouteEnd, nullptr, at_end}};
+  static constexpr auto sit = sit_down<Staged>(HIDE(bowl_on_table), SHOW(bowl_in_hand), PLAY(crying), SILENCE(crying),
+                                               PLAY(vomiting), true);
+  static constexpr Op ops[] = {{"load_next", Shared<Staged>::win}};
+  ROUTE_TABLE_IS(.start_reach = 0.2f, .start = start, .rows = rows, .operations = ops, .routine = sit.actions());
 }
 
-void M3l3_pathFollowerEnd::Update() {
-  if (!route_step()) return;
-  if (once(is_point4, currentPoint == 2)) {
-    is_stop = true;
-    show(charwalkCam, false);
-    show(charSitCam, true);
-    show(charSit, true);
-    show(charwalk, false);
-  }
+const RouteStaging<l3_pathFollowerEnd>& l3_pathFollowerEnd::staging_table() {
+  ROUTE_TABLE(l3_pathFollowerEnd);
+  static constexpr A start[] = {HIDE(teacher)};
+  ROUTE_TABLE_IS(.start = start, .rows = Shared<Staged>::cry_at_two, .operations = Shared<Staged>::walk_win);
 }
 
-void M3l3_pathFollowerEnd::changex() { own_changex(*this); }
-void M3l3_pathFollowerEnd::Stop() { stop_walking(); }
-void M3l3_pathFollowerEnd::load_next() { load_won(); }
+// Her load_next does nothing: the player's final-sequence timer ends level 4.
+const RouteStaging<M2l1_pathFollowerEnd>& M2l1_pathFollowerEnd::staging_table() {
+  ROUTE_TABLE(M2l1_pathFollowerEnd);
+  static constexpr A start[] = {HIDE(Teacher)};
+  static constexpr Op ops[] = {{"changex", Shared<Staged>::changex}, {"Stop", Shared<Staged>::stop_walking}, {"load_next", {}}};
+  ROUTE_TABLE_IS(.start = start, .rows = Shared<Staged>::cry_at_two, .operations = ops);
+}
+
+const RouteStaging<M2l2_pathFollowerEnd>& M2l2_pathFollowerEnd::staging_table() {
+  ROUTE_TABLE(M2l2_pathFollowerEnd);
+  static constexpr A facing[] = {staging::hold_yaw(180.f)};
+  static constexpr A at2[] = {offset(staging::XYZ, {0.f, 2.f, -2.f})};
+  static constexpr A at_end[] = {START(Stop)};
+  static constexpr Row rows[] = {{kWhileStopped, nullptr, facing}, {2, nullptr, at2}, {kRouteEnd, nullptr, at_end}};
+  // The pizza form ends after the vomiting: level 5 is won by the player's 25 s timer.
+  static constexpr auto sit = sit_down<Staged>(HIDE(pizza_on_table), SHOW(pizza_in_hand), PLAY(crying),
+                                               SILENCE(crying), PLAY(vomiting), false);
+  static constexpr Op ops[] = {{"load_next", Shared<Staged>::win}};
+  ROUTE_TABLE_IS(.start_reach = 0.2f, .rows = rows, .operations = ops, .routine = sit.actions());
+}
+
+const RouteStaging<M2l3_pathFollowerEnd>& M2l3_pathFollowerEnd::staging_table() {
+  ROUTE_TABLE(M2l3_pathFollowerEnd);
+  static constexpr A at2[] = {offset(staging::Y | staging::Z, {0.f, 1.5f, -2.f})};
+  static constexpr A at3[] = {Staged::stop(), anim("is_pick", true), PLAY(Crying), schedule("load_next", 2.5f)};
+  static constexpr Row rows[] = {{2, &Staged::is_point3, at2}, {3, &Staged::is_point4, at3}};
+  ROUTE_TABLE_IS(.rows = rows, .operations = Shared<Staged>::walk_win);
+}
+
+const RouteStaging<M3l1_pathFollowerEnd>& M3l1_pathFollowerEnd::staging_table() {
+  ROUTE_TABLE(M3l1_pathFollowerEnd);
+  static constexpr A at2[] = {Staged::stop(), SHOW(charSit), SHOW(sitCam), HIDE(walkCam), HIDE(charWalk)};
+  static constexpr Row rows[] = {{2, &Staged::is_point3, at2}};
+  static constexpr Op ops[] = {{"changex", Shared<Staged>::changex}, {"Stop", Shared<Staged>::stop_walking}};
+  ROUTE_TABLE_IS(.rows = rows, .operations = ops);
+}
+
+const RouteStaging<M3l2_pathFollowerEnd>& M3l2_pathFollowerEnd::staging_table() {
+  ROUTE_TABLE(M3l2_pathFollowerEnd);
+  static constexpr A at2[] = {Staged::stop(), anim("is_pick", true), PLAY(crying)};
+  static constexpr Row rows[] = {{2, nullptr, at2}};
+  static constexpr Op ops[] = {{"load_next", Shared<Staged>::win}};
+  ROUTE_TABLE_IS(.speed = 1.5f, .start_reach = 0.2f, .rows = rows, .operations = ops);
+}
+
+const RouteStaging<M3l3_pathFollowerEnd>& M3l3_pathFollowerEnd::staging_table() {
+  ROUTE_TABLE(M3l3_pathFollowerEnd);
+  static constexpr A at2[] = {Staged::stop(), HIDE(charwalkCam), SHOW(charSitCam), SHOW(charSit), HIDE(charwalk)};
+  static constexpr Row rows[] = {{2, &Staged::is_point4, at2}};
+  ROUTE_TABLE_IS(.rows = rows, .operations = Shared<Staged>::own_camera_win);
+}
+
+const RouteStaging<M3l4_pathFollowerEnd>& M3l4_pathFollowerEnd::staging_table() {
+  ROUTE_TABLE(M3l4_pathFollowerEnd);
+  static constexpr A at3[] = {Staged::stop(), HIDE(charwalkCam), SHOW(charSit), HIDE(charwalk)};
+  static constexpr Row rows[] = {{3, &Staged::is_point4, at3}};
+  ROUTE_TABLE_IS(.rows = rows, .operations = Shared<Staged>::own_camera_win);
+}
+
+#undef ROUTE_TABLE_IS
+#undef ROUTE_TABLE
+
+// =============================================================================================
+// Fields: the route's, then the class's own, by their declared names
+
+#define FIELD(cls, f) .field(#f, &cls::f)
+
+void l2_pathFollowerStrt::describe(ph::ClassBuilder<l2_pathFollowerStrt>& c) {
+  describe_route(c);
+  c FIELD(l2_pathFollowerStrt, bowl_on_shelf) FIELD(l2_pathFollowerStrt, bowl_n_hand)
+      FIELD(l2_pathFollowerStrt, bowl_on_table) FIELD(l2_pathFollowerStrt, pickSound);
+}
+void l3_pathFollowerStrt::describe(ph::ClassBuilder<l3_pathFollowerStrt>& c) {
+  describe_route(c);
+  c FIELD(l3_pathFollowerStrt, char_walk) FIELD(l3_pathFollowerStrt, char_sit) FIELD(l3_pathFollowerStrt, char_walk_cam)
+      FIELD(l3_pathFollowerStrt, char_sit_cam);
+}
+void M2l1_pathFollowerStrt::describe(ph::ClassBuilder<M2l1_pathFollowerStrt>& c) { describe_route(c); }
+void M2l2_pathFollowerStart::describe(ph::ClassBuilder<M2l2_pathFollowerStart>& c) {
+  describe_route(c);
+  c FIELD(M2l2_pathFollowerStart, pizza_on_shelf) FIELD(M2l2_pathFollowerStart, pizza_in_hand)
+      FIELD(M2l2_pathFollowerStart, pizza_on_table) FIELD(M2l2_pathFollowerStart, pickSound);
+}
+void M2l3_pathFollowerStart::describe(ph::ClassBuilder<M2l3_pathFollowerStart>& c) {
+  describe_route(c);
+  c FIELD(M2l3_pathFollowerStart, pickSound);
+}
+void M3l1_pathFollowerStrt::describe(ph::ClassBuilder<M3l1_pathFollowerStrt>& c) {
+  describe_route(c);
+  c FIELD(M3l1_pathFollowerStrt, sitCam) FIELD(M3l1_pathFollowerStrt, charwalk) FIELD(M3l1_pathFollowerStrt, charSit);
+}
+void M3l2_pathFollowerStart::describe(ph::ClassBuilder<M3l2_pathFollowerStart>& c) {
+  describe_route(c);
+  c FIELD(M3l2_pathFollowerStart, cloth_in_hand) FIELD(M3l2_pathFollowerStart, pickSound);
+}
+void M3l3_pathFollowerStart::describe(ph::ClassBuilder<M3l3_pathFollowerStart>& c) {
+  describe_route(c);
+  c FIELD(M3l3_pathFollowerStart, cakeinhand) FIELD(M3l3_pathFollowerStart, cakeOnTable)
+      FIELD(M3l3_pathFollowerStart, pickSound);
+}
+void l2_pathFollowerEnd::describe(ph::ClassBuilder<l2_pathFollowerEnd>& c) {
+  describe_route(c);
+  c FIELD(l2_pathFollowerEnd, crying) FIELD(l2_pathFollowerEnd, vomiting) FIELD(l2_pathFollowerEnd, bowl_on_table)
+      FIELD(l2_pathFollowerEnd, bowl_in_hand) FIELD(l2_pathFollowerEnd, Teacher);
+}
+void l3_pathFollowerEnd::describe(ph::ClassBuilder<l3_pathFollowerEnd>& c) {
+  describe_route(c);
+  c FIELD(l3_pathFollowerEnd, Crying) FIELD(l3_pathFollowerEnd, teacher);
+}
+void M2l1_pathFollowerEnd::describe(ph::ClassBuilder<M2l1_pathFollowerEnd>& c) {
+  describe_route(c);
+  c FIELD(M2l1_pathFollowerEnd, Crying) FIELD(M2l1_pathFollowerEnd, Teacher);
+}
+void M2l2_pathFollowerEnd::describe(ph::ClassBuilder<M2l2_pathFollowerEnd>& c) {
+  describe_route(c);
+  c FIELD(M2l2_pathFollowerEnd, crying) FIELD(M2l2_pathFollowerEnd, vomiting) FIELD(M2l2_pathFollowerEnd, pizza_on_table)
+      FIELD(M2l2_pathFollowerEnd, pizza_in_hand);
+}
+void M2l3_pathFollowerEnd::describe(ph::ClassBuilder<M2l3_pathFollowerEnd>& c) {
+  describe_route(c);
+  c FIELD(M2l3_pathFollowerEnd, Crying);
+}
+void M3l1_pathFollowerEnd::describe(ph::ClassBuilder<M3l1_pathFollowerEnd>& c) {
+  describe_route(c);
+  c FIELD(M3l1_pathFollowerEnd, charSit) FIELD(M3l1_pathFollowerEnd, charWalk) FIELD(M3l1_pathFollowerEnd, sitCam)
+      FIELD(M3l1_pathFollowerEnd, walkCam) FIELD(M3l1_pathFollowerEnd, Crying);
+}
+void M3l2_pathFollowerEnd::describe(ph::ClassBuilder<M3l2_pathFollowerEnd>& c) {
+  describe_route(c);
+  c FIELD(M3l2_pathFollowerEnd, crying) FIELD(M3l2_pathFollowerEnd, vomiting);
+}
+
+namespace {
+template <class S> void describe_seated_end(ph::ClassBuilder<S>& c) {
+  c FIELD(S, charwalkCam) FIELD(S, charwalk) FIELD(S, charSitCam) FIELD(S, charSit) FIELD(S, Crying);
+}
+}  // namespace
 
 void M3l3_pathFollowerEnd::describe(ph::ClassBuilder<M3l3_pathFollowerEnd>& c) {
   describe_route(c);
   describe_seated_end(c);
 }
-
-void M3l4_pathFollowerEnd::Start() {
-  is_point4 = false;
-  route_start();
-}
-
-void M3l4_pathFollowerEnd::Update() {
-  if (!route_step()) return;
-  if (once(is_point4, currentPoint == 3)) {
-    is_stop = true;
-    show(charwalkCam, false);
-    show(charSit, true);
-    show(charwalk, false);
-  }
-}
-
-void M3l4_pathFollowerEnd::changex() { own_changex(*this); }
-void M3l4_pathFollowerEnd::Stop() { stop_walking(); }
-void M3l4_pathFollowerEnd::load_next() { load_won(); }
-
 void M3l4_pathFollowerEnd::describe(ph::ClassBuilder<M3l4_pathFollowerEnd>& c) {
   describe_route(c);
   describe_seated_end(c);
 }
+#undef FIELD

@@ -4,25 +4,30 @@
 // up and put down, the follow camera's offset, sounds, seated models swapped in. Three final
 // scripts end the level as won (levels 2, 3 and 6).
 //
-// `currentPoint` is also the number of waypoints reached; events are tested against it after
-// the frame's increment, and a "once" event fires on the first frame the count equals its value.
-// Once `is_stop` is set the script does nothing more (two final scripts hold a fixed yaw).
+// What a class does is its table (route_scripts.cpp): the agent's speed, the start's actions,
+// rows of {waypoint count, once guard, actions} tested after each frame's step, and the rows of
+// its operations by name. `currentPoint` is also the number of waypoints reached; a row with a
+// guard fires on the first frame the count equals its value. Once `is_stop` is set only the
+// rows kept for a stopped script run (two final scripts hold a fixed yaw).
 #pragma once
 
-#include <string>
+#include <span>
 #include <vector>
 
-#include "platform/animator.h"
+#include "level/staging.h"
 #include "platform/audio.h"
 #include "platform/navigation.h"
 #include "platform/reflect.h"
 #include "platform/routine.h"
 
-class camera_follow;
-
 namespace ph_teacher {
 
 inline constexpr float kRouteSpeed = 0.5f;
+
+// Row counts besides a number of waypoints reached.
+inline constexpr int kEveryReach = -1;    // every frame that reaches a waypoint
+inline constexpr int kRouteEnd = -2;      // the count is the number of waypoints (or beyond)
+inline constexpr int kWhileStopped = -3;  // every frame once `is_stop` is set
 
 // What every route script tells about itself, whatever its class (tests, drive verbs).
 class route_view {
@@ -33,71 +38,88 @@ class route_view {
   virtual const std::vector<ph::Ref<ph::GameObject>>& route() const = 0;  // the waypoints
 };
 
+template <class Self> struct RouteRow {
+  int count;                                     // waypoints reached, or kEveryReach, kRouteEnd, kWhileStopped
+  bool Self::*once;                              // the guard of a once-only row; null: every such frame
+  std::span<const staging::Action<Self>> actions;
+  bool (Self::*when)() const = nullptr;          // a further condition
+};
+
+template <class Self> struct RouteStaging {
+  float speed = kRouteSpeed;                     // the agent's speed at the start
+  float start_reach = 0;                         // > 0: reachDistance := it and currentPoint := 0 at the start
+  std::span<const staging::Action<Self>> start{};
+  std::span<const RouteRow<Self>> rows{};        // in order, each frame
+  std::span<const staging::Handler<Self>> operations{};
+  std::span<const staging::Action<Self>> routine{};  // the timed routine (the sit-down scripts' Stop)
+};
+
+template <class Self> struct shared_rows;  // rows several classes share (route_scripts.cpp)
+
 // Fields and steps shared by every route script.
 template <class Self> class route_script : public ph::Behaviour<Self>, public route_view {
  public:
   using GO = ph::Ref<ph::GameObject>;
 
-  GO camera;                  // carries camera_follow; the events change its offset
+  GO camera;                  // carries camera_follow; the rows change its offset
   std::vector<GO> path;       // one-way route, in walking order
   float reachDistance = 0.1f; // reached when strictly nearer (3D)
+
+  void Start() override;      // the guards cleared, the agent at its speed, the start's actions
+  void Update() override;     // the route step, then the rows
+
+  // The operations the scripts share; each runs its class's row of that name. A class offers by
+  // name only those its PH_OPERATIONS lists.
+  void changex() { perform("changex"); }
+  void Stop() { perform("Stop"); }
+  void load_next() { perform("load_next"); }
+  void SoundPlay() { perform("SoundPlay"); }
 
   int current_point() const override { return currentPoint; }
   bool stopped() const override { return is_stop; }
   const std::vector<GO>& route() const override { return path; }
   ph::NavAgent* nav_agent() const { return agent.get(); }
 
+  // Words of the rows, besides those of staging.h
+  using A = staging::Action<Self>;
+  static constexpr A stop() { return {.kind = staging::Kind::SetMember, .name = "is_stop", .member = &route_script::is_stop, .value = true}; }
+  static constexpr A offset(unsigned axes, ph::Vec3 v) { return staging::offset<Self>(&route_script::camera, "camera", axes, v); }
+  static constexpr A offset_x(float v) { return offset(staging::X, {v, 0.f, 0.f}); }
+  static constexpr A own_offset_x(float v) { return staging::offset<Self>(nullptr, "", staging::X, {v, 0.f, 0.f}); }
+  static constexpr A schedule(ph::OperationName<Self> op, float s) { return staging::schedule<Self>(op, s); }
+
  protected:
   int currentPoint = 0;
   ph::Ref<ph::NavAgent> agent;
   bool is_stop = false;
-  bool reached_ = false;      // this frame's step reached a waypoint
-  ph::Ref<ph::Animator> animator_;
 
-  void route_start(float speed = kRouteSpeed);  // agent of the own object, its speed
-  bool route_step();          // the patrol step without wrap-around; false: stopped or past the end
-  static bool once(bool& guard, bool now) { return now && !guard && (guard = true); }
-  void set_bool(const char* parameter, bool value);
-  void set_speed(float s);
-  camera_follow* follow() const;  // camera_follow on `camera`, or null (logged once)
-  void offset_x(float v);
-  void offset_y(float v);
-  void offset_z(float v);
-  void offset(ph::Vec3 v);
-  void stop_walking();        // agent speed 0 and stop
-  void load_lost();           // "level_end", is_complete untouched
-  void load_won();            // is_complete, then "level_end"
-  // The sit-down routine of levels 2 and 5: chair, bowl or pizza to hand, drink, cry, vomit.
-  ph::Routine sit_down(GO on_table, GO in_hand, ph::Ref<ph::AudioSource> crying, ph::Ref<ph::AudioSource> vomiting,
-                       bool level2_form);
-  void hold_yaw(float yaw);   // fixed facing while stopped
+  ph::Routine play_routine() { return staging::play(self(), Self::staging_table().routine); }
   static void describe_route(ph::ClassBuilder<Self>& c);
 
  private:
-  mutable bool warned_camera_ = false;
+  Self& self() { return static_cast<Self&>(*this); }
+  bool route_step(bool& reached);  // the patrol step without wrap-around; false: stopped or past the end
+  void perform(ph::OperationName<Self> op);
 };
 
 }  // namespace ph_teacher
 
-// What every route script declares: its name, its start, its per-frame step and its fields.
+// What every route script declares: its name, its table and its fields.
 #define PH_ROUTE_CLASS(cls)                                       \
  public:                                                          \
   static constexpr const char* kTypeName = #cls;                  \
-  void Start() override;                                          \
-  void Update() override;                                         \
-  static void describe(ph::ClassBuilder<cls>& c);
+  static const ph_teacher::RouteStaging<cls>& staging_table();    \
+  static void describe(ph::ClassBuilder<cls>& c);                 \
+  friend struct ph_teacher::shared_rows<cls>;
 
 // ---------------------------------------------------------------------------------------------
-// Opening sequences
+// Opening sequences. The operations a class lists run its rows of those names.
 
 // Level 2: bowl from the shelf (count 3) to the table ("Stop" 5 s after count 4).
 class l2_pathFollowerStrt : public ph_teacher::route_script<l2_pathFollowerStrt> {
   PH_ROUTE_CLASS(l2_pathFollowerStrt)
   GO bowl_on_shelf, bowl_n_hand, bowl_on_table;
   ph::Ref<ph::AudioSource> pickSound;
-  void changex();   // camera offset x = -2
-  void Stop();      // speed 0, stop, bowl to the table, pick sound
-  void load_next(); // "level_end"
 
  private:
   bool is_point3 = false, is_point4 = false;
@@ -110,19 +132,18 @@ class l3_pathFollowerStrt : public ph_teacher::route_script<l3_pathFollowerStrt>
   PH_ROUTE_CLASS(l3_pathFollowerStrt)
   GO char_walk, char_sit, char_walk_cam, char_sit_cam;  // char_sit and char_sit_cam optional
   int i_mode = 0, i_level = 0;                          // "SelectMode", "SelectLevel" at start
-  void changex();
-  void Stop();
-  void load_next();
 
  private:
   bool is_point3 = false;
+  bool level3_of_mode1() const { return i_mode == 1 && i_level == 3; }
+  bool seated_camera() const { return !level3_of_mode1() && char_sit && i_level != 10; }
+  bool no_seated_camera() const { return !level3_of_mode1() && !seated_camera(); }
   PH_OPERATIONS(l3_pathFollowerStrt, changex, Stop, load_next)
 };
 
 // Level 4: stops at count 2 and picks; the camera moves close.
 class M2l1_pathFollowerStrt : public ph_teacher::route_script<M2l1_pathFollowerStrt> {
   PH_ROUTE_CLASS(M2l1_pathFollowerStrt)
-  void Stop();
 
  private:
   bool is_point1 = false;
@@ -134,9 +155,6 @@ class M2l2_pathFollowerStart : public ph_teacher::route_script<M2l2_pathFollower
   PH_ROUTE_CLASS(M2l2_pathFollowerStart)
   GO pizza_on_shelf, pizza_in_hand, pizza_on_table;
   ph::Ref<ph::AudioSource> pickSound;
-  void changex();
-  void Stop();      // speed 0, stop, pizza to the table, pick sound
-  void load_next();
 
  private:
   bool is_point3 = false, is_point4 = false;
@@ -147,8 +165,6 @@ class M2l2_pathFollowerStart : public ph_teacher::route_script<M2l2_pathFollower
 class M2l3_pathFollowerStart : public ph_teacher::route_script<M2l3_pathFollowerStart> {
   PH_ROUTE_CLASS(M2l3_pathFollowerStart)
   ph::Ref<ph::AudioSource> pickSound;  // not played
-  void changex();
-  void load_next();
 
  private:
   bool is_point4 = false;
@@ -159,7 +175,6 @@ class M2l3_pathFollowerStart : public ph_teacher::route_script<M2l3_pathFollower
 class M3l1_pathFollowerStrt : public ph_teacher::route_script<M3l1_pathFollowerStrt> {
   PH_ROUTE_CLASS(M3l1_pathFollowerStrt)
   GO sitCam, charwalk, charSit;  // sitCam not used
-  void Stop();
 
  private:
   bool is_point1 = false;
@@ -171,8 +186,6 @@ class M3l2_pathFollowerStart : public ph_teacher::route_script<M3l2_pathFollower
   PH_ROUTE_CLASS(M3l2_pathFollowerStart)
   GO cloth_in_hand;
   ph::Ref<ph::AudioSource> pickSound;  // played only by Stop
-  void changex();
-  void Stop();      // speed 0, stop, pick sound
 
   PH_OPERATIONS(M3l2_pathFollowerStart, changex, Stop)
 };
@@ -182,9 +195,6 @@ class M3l3_pathFollowerStart : public ph_teacher::route_script<M3l3_pathFollower
   PH_ROUTE_CLASS(M3l3_pathFollowerStart)
   GO cakeinhand, cakeOnTable;
   ph::Ref<ph::AudioSource> pickSound;
-  void changex();
-  void Stop();      // speed 0, stop, pick sound
-  void SoundPlay(); // pick sound
 
   PH_OPERATIONS(M3l3_pathFollowerStart, changex, Stop, SoundPlay)
 };
@@ -195,12 +205,10 @@ class M3l3_pathFollowerStart : public ph_teacher::route_script<M3l3_pathFollower
 // Level 2: walks to the table, then the sit-down routine wins the level 7.5 s later.
 class l2_pathFollowerEnd : public ph_teacher::route_script<l2_pathFollowerEnd> {
   PH_ROUTE_CLASS(l2_pathFollowerEnd)
-  static constexpr float kYaw = 270.f;
   ph::Ref<ph::AudioSource> crying, vomiting;
   GO bowl_on_table, bowl_in_hand, Teacher;
   l2_pathFollowerEnd() { reachDistance = 1.f; }  // the start sets 0.2
-  ph::Routine Stop();  // the sit-down routine
-  void load_next();    // won: is_complete, "level_end"
+  ph::Routine Stop() { return play_routine(); }  // the sit-down routine
 
   PH_OPERATIONS(l2_pathFollowerEnd, load_next)
 };
@@ -210,23 +218,17 @@ class l3_pathFollowerEnd : public ph_teacher::route_script<l3_pathFollowerEnd> {
   PH_ROUTE_CLASS(l3_pathFollowerEnd)
   ph::Ref<ph::AudioSource> Crying;
   GO teacher;
-  void changex();
-  void Stop();
-  void load_next();    // won
 
  private:
   bool is_point3 = false;
   PH_OPERATIONS(l3_pathFollowerEnd, changex, Stop, load_next)
 };
 
-// Level 4: cries at count 2; the player's 22 s timer ends the level.
+// Level 4: cries at count 2; the player's 22 s timer ends the level (her load_next does nothing).
 class M2l1_pathFollowerEnd : public ph_teacher::route_script<M2l1_pathFollowerEnd> {
   PH_ROUTE_CLASS(M2l1_pathFollowerEnd)
   ph::Ref<ph::AudioSource> Crying;
   GO Teacher;
-  void changex();
-  void Stop();
-  void load_next();    // does nothing: the player's timer ends this level
 
  private:
   bool is_point3 = false;
@@ -236,12 +238,10 @@ class M2l1_pathFollowerEnd : public ph_teacher::route_script<M2l1_pathFollowerEn
 // Level 5: the sit-down routine with the pizza; the player's 25 s timer ends the level.
 class M2l2_pathFollowerEnd : public ph_teacher::route_script<M2l2_pathFollowerEnd> {
   PH_ROUTE_CLASS(M2l2_pathFollowerEnd)
-  static constexpr float kYaw = 180.f;
   ph::Ref<ph::AudioSource> crying, vomiting;
   GO pizza_on_table, pizza_in_hand;
   M2l2_pathFollowerEnd() { reachDistance = 1.f; }  // the start sets 0.2
-  ph::Routine Stop();
-  void load_next();    // won
+  ph::Routine Stop() { return play_routine(); }
 
   PH_OPERATIONS(M2l2_pathFollowerEnd, load_next)
 };
@@ -250,9 +250,6 @@ class M2l2_pathFollowerEnd : public ph_teacher::route_script<M2l2_pathFollowerEn
 class M2l3_pathFollowerEnd : public ph_teacher::route_script<M2l3_pathFollowerEnd> {
   PH_ROUTE_CLASS(M2l3_pathFollowerEnd)
   ph::Ref<ph::AudioSource> Crying;
-  void changex();
-  void Stop();
-  void load_next();    // won
 
  private:
   bool is_point3 = false, is_point4 = false;
@@ -264,8 +261,6 @@ class M3l1_pathFollowerEnd : public ph_teacher::route_script<M3l1_pathFollowerEn
   PH_ROUTE_CLASS(M3l1_pathFollowerEnd)
   GO charSit, charWalk, sitCam, walkCam;
   ph::Ref<ph::AudioSource> Crying;  // not played
-  void changex();
-  void Stop();
 
  private:
   bool is_point3 = false;
@@ -275,22 +270,18 @@ class M3l1_pathFollowerEnd : public ph_teacher::route_script<M3l1_pathFollowerEn
 // Level 8: runs (1.5) and cries at count 2.
 class M3l2_pathFollowerEnd : public ph_teacher::route_script<M3l2_pathFollowerEnd> {
   PH_ROUTE_CLASS(M3l2_pathFollowerEnd)
-  static constexpr float kSpeed = 1.5f;
   ph::Ref<ph::AudioSource> crying, vomiting;  // vomiting not played
   M3l2_pathFollowerEnd() { reachDistance = 1.f; }  // the start sets 0.2
-  void load_next();    // won
 
   PH_OPERATIONS(M3l2_pathFollowerEnd, load_next)
 };
 
-// Level 9 (count 2) and level 10 (count 3): the walking model sits down.
+// Level 9 (count 2) and level 10 (count 3): the walking model sits down; their changex moves
+// the follow camera on the script's own object.
 class M3l3_pathFollowerEnd : public ph_teacher::route_script<M3l3_pathFollowerEnd> {
   PH_ROUTE_CLASS(M3l3_pathFollowerEnd)
   GO charwalkCam, charwalk, charSitCam, charSit;
   ph::Ref<ph::AudioSource> Crying;  // not played
-  void changex();      // the follow camera on this script's own object
-  void Stop();
-  void load_next();    // won
 
  private:
   bool is_point4 = false;
@@ -301,9 +292,6 @@ class M3l4_pathFollowerEnd : public ph_teacher::route_script<M3l4_pathFollowerEn
   PH_ROUTE_CLASS(M3l4_pathFollowerEnd)
   GO charwalkCam, charwalk, charSitCam, charSit;  // charSitCam not changed
   ph::Ref<ph::AudioSource> Crying;  // not played
-  void changex();
-  void Stop();
-  void load_next();    // won
 
  private:
   bool is_point4 = false;

@@ -1,20 +1,13 @@
 #include "teacher/seated_scripts.h"
 
-#include "level/level_handeling.h"
-#include "platform/animator.h"
-#include "platform/scene.h"
+#include "level/staging_words.h"
 
 PH_REGISTER(l1_charSit)
 PH_REGISTER(m3l3CharSit)
 PH_REGISTER(m3l4CharSit)
 PH_REGISTER(M3l1CharSit)
 
-namespace {
-ph::Animator* animator_of(ph::GameObject& o) {
-  if (auto* a = o.get<ph::Animator>()) return a;
-  return o.get_in_children<ph::Animator>();
-}
-}  // namespace
+using staging::wait;
 
 // --- l1_charSit
 
@@ -24,15 +17,11 @@ void l1_charSit::Start() {
 }
 
 ph::Routine l1_charSit::MousetRap() {
-  co_await ph::WaitForSeconds{2.f};
-  isTrap = true;
-  show(trapinHand, true);
-  co_await ph::WaitForSeconds{1.f};
-  if (auto* a = animator_of(game_object())) a->SetBool("is_trap", true);
-  if (cry_sound) cry_sound->Play();
-  co_await ph::WaitForSeconds{5.f};
-  level_handeling::is_complete = true;
-  ph::SceneManager::LoadScene("level_end");
+  using Staged = l1_charSit;
+  static constexpr staging::Action<Staged> rows[] = {
+      wait(2.f), SET(isTrap, true), SHOW(trapinHand), wait(1.f), staging::anim("is_trap", true), PLAY(cry_sound),
+      wait(5.f), staging::win()};
+  return staging::play(*this, rows);
 }
 
 void l1_charSit::describe(ph::ClassBuilder<l1_charSit>& c) {
@@ -44,8 +33,9 @@ void l1_charSit::describe(ph::ClassBuilder<l1_charSit>& c) {
 void m3l3CharSit::Start() { Invoke("PlayParticle", 7.f); }
 
 void m3l3CharSit::PlayParticle() {
-  if (cakebomb) cakebomb->Play();
-  if (m_cakebomb) m_cakebomb->Play();
+  using Staged = m3l3CharSit;
+  static constexpr staging::Action<Staged> rows[] = {EFFECT(cakebomb), PLAY(m_cakebomb)};
+  staging::run(*this, rows);
 }
 
 void m3l3CharSit::describe(ph::ClassBuilder<m3l3CharSit>& c) {
@@ -57,12 +47,10 @@ void m3l3CharSit::describe(ph::ClassBuilder<m3l3CharSit>& c) {
 void m3l4CharSit::Start() { StartCoroutine(PickPaper()); }
 
 ph::Routine m3l4CharSit::PickPaper() {
-  co_await ph::WaitForSeconds{5.3f};
-  show(bookinHand, true);
-  show(BookOnTable, false);
-  co_await ph::WaitForSeconds{1.f};
-  show(spiderinHand, true);
-  show(spiderOnTable, false);
+  using Staged = m3l4CharSit;
+  static constexpr staging::Action<Staged> rows[] = {
+      wait(5.3f), SHOW(bookinHand), HIDE(BookOnTable), wait(1.f), SHOW(spiderinHand), HIDE(spiderOnTable)};
+  return staging::play(*this, rows);
 }
 
 void m3l4CharSit::describe(ph::ClassBuilder<m3l4CharSit>& c) {
