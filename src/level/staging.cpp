@@ -1,5 +1,6 @@
 #include "level/staging.h"
 
+#include <cstdint>
 #include <set>
 #include <utility>
 
@@ -21,12 +22,13 @@ ph::Animator* animator_of(ph::GameObject* o) {
   return nullptr;
 }
 
-// Rows run every frame; a scene that lacks a field says so once, not sixty times a second.
+// Rows run every frame; a scene that lacks a field says so once per component, not sixty times
+// a second.
 void report(const ph::Component& owner, std::string_view what) {
-  static std::set<std::string> said;
-  std::string line = std::string(owner.class_info().name) + " on \"" + owner.game_object().path() + "\": " +
-                     std::string(what);
-  if (said.insert(line).second) ph::Debug::Log(line);
+  static std::set<std::pair<uint64_t, std::string>> said;
+  std::string line = owner.class_info().name + " on \"" + owner.game_object().path() + "\": " + std::string(what);
+  uint64_t who = uint64_t{owner.generation()} << 32 | owner.slot();
+  if (said.insert({who, line}).second) ph::Debug::Log(line);
 }
 
 namespace effect {
