@@ -30,6 +30,7 @@
 #include "engine/physics/physics_world.h"
 #include "frontend/scene_view.h"
 #include "interaction/auto_door.h"
+#include "interaction/door_swing.h"
 #include "platform/animator.h"
 #include "platform/physics.h"
 #include "platform/player.h"
@@ -197,8 +198,7 @@ std::string obstacle(Engine& e, const PlayerRef& p) {
     if (!col) continue;
     GameObject& o = col->game_object();
     out += (out.empty() ? " against \"" : ", \"") + o.path() + "\"";
-    if (auto* a = o.get<Animator>(); a && (a->has_state("open") || a->has_state("lhsopen")))
-      out += AutoDoor::is_open(o) ? " (an open door)" : " (a closed door)";
+    if (door_swing::is_door(o)) out += door_swing::is_open(o) ? " (an open door)" : " (a closed door)";
   }
   return out;
 }
@@ -259,9 +259,9 @@ void walk_to(Driver& d, const json& j) {
     // A closed door whose zone the player stands in: open it and let it swing before walking on.
     for (auto& r : zones) {
       AutoDoor* z = r.get();
-      if (!z || !z->door || !z->contains(feet + Vec3(0.f, 0.5f, 0.f)) || AutoDoor::is_open(*z->door)) continue;
-      AutoDoor::open(*z->door);
-      for (int w = 0; w < 120 && !AutoDoor::settled(*z->door); ++w)
+      if (!z || !z->door || !z->contains(feet + Vec3(0.f, 0.5f, 0.f)) || door_swing::is_open(*z->door)) continue;
+      door_swing::open(*z->door);
+      for (int w = 0; w < 120 && !door_swing::settled(*z->door); ++w)
         if (!advance(1)) return;
       anchor = p.object->transform().position();
       still = 0;
@@ -375,7 +375,7 @@ void expect_near(Driver& d, const json& j) {
 void expect_door_open(Driver& d, const json& j) {
   GameObject& door = d.resolve(j["door_open"].get<std::string>());
   if (!door.get<Animator>()) d.fail("\"" + door.path() + "\" has no animator: not a door");
-  bool want = j["is"].get<bool>(), have = AutoDoor::is_open(door);
+  bool want = j["is"].get<bool>(), have = door_swing::is_open(door);
   if (want != have)
     d.fail("expected door \"" + door.path() + "\" " + (want ? "open" : "closed") + ", it is " + (have ? "open" : "closed"));
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "interaction/door_swing.h"
 #include "platform/animator.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
@@ -15,15 +16,6 @@ namespace {
 using ph::Animator;
 using ph::GameObject;
 using ph::Vec3;
-
-enum class Style { IsDoorBools, OpenCloseBools, Gate, States };
-
-Style style_of(const Animator& a) {
-  if (a.parameters.contains("is_door_open")) return Style::IsDoorBools;
-  if (a.parameters.contains("open")) return Style::OpenCloseBools;
-  if (a.has_state("lhsopen")) return Style::Gate;
-  return Style::States;
-}
 
 // Feet are on the zone's floor; half a metre up is well inside its box.
 Vec3 probe(const GameObject& o) { return o.transform().position() + Vec3(0.f, 0.5f, 0.f); }
@@ -51,86 +43,6 @@ bool AutoDoor::contains(Vec3 p) const {
   return d.x <= half.x && d.y <= half.y && d.z <= half.z;
 }
 
-bool AutoDoor::open(GameObject& door) {
-  Animator* a = door.get<Animator>();
-  if (!a) return false;
-  switch (style_of(*a)) {
-    case Style::IsDoorBools:
-      a->SetBool("is_door_open", true);
-      a->SetBool("is_door_close", false);
-      break;
-    case Style::OpenCloseBools:
-      a->SetBool("open", true);
-      a->SetBool("close", false);
-      break;
-    case Style::Gate:
-      a->Play("lhsopen");
-      a->Play("rhsopen");
-      break;
-    case Style::States: a->Play("open"); break;
-  }
-  return true;
-}
-
-bool AutoDoor::close(GameObject& door) {
-  Animator* a = door.get<Animator>();
-  if (!a) return false;
-  switch (style_of(*a)) {
-    case Style::IsDoorBools:
-      a->SetBool("is_door_open", false);
-      a->SetBool("is_door_close", true);
-      break;
-    case Style::OpenCloseBools:
-      a->SetBool("open", false);
-      a->SetBool("close", true);
-      break;
-    case Style::Gate:
-      a->Play("lhsclose");
-      a->Play("rhsclose");
-      break;
-    case Style::States: a->Play("close"); break;
-  }
-  return true;
-}
-
-bool AutoDoor::is_open(const GameObject& door) {
-  const Animator* a = door.get<Animator>();
-  if (!a) return false;
-  switch (style_of(*a)) {
-    case Style::IsDoorBools:
-      // The bools lead, the state follows at the animator's next update.
-      return a->GetBool("is_door_open") || a->current_state() == "open";
-    case Style::OpenCloseBools: return a->GetBool("open") || a->current_state() == "open";
-    case Style::Gate: return a->current_state(0) == "lhsopen";
-    case Style::States: break;
-  }
-  return a->current_state() == "open";
-}
-
-bool AutoDoor::settled(const GameObject& door) {
-  const Animator* a = door.get<Animator>();
-  if (!a) return true;
-  for (int layer = 0; layer < 8; ++layer) {
-    std::string name = a->current_state(layer);
-    if (name.empty()) continue;
-    for (auto& s : a->states)
-      if (s.name == name && !s.keys.empty() && !s.loop && a->state_time(layer) < s.keys.back().t) return false;
-  }
-  // A bools door whose transition has not fired yet is still to move.
-  switch (style_of(*a)) {
-    case Style::IsDoorBools:
-      if (a->GetBool("is_door_open") && a->current_state() != "open") return false;
-      if (a->GetBool("is_door_close") && a->current_state() != "close") return false;
-      break;
-    case Style::OpenCloseBools:
-      if (a->GetBool("open") && a->current_state() != "open") return false;
-      if (a->GetBool("close") && a->current_state() != "close") return false;
-      break;
-    default: break;
-  }
-  return true;
-}
-
 void AutoDoor::Update() {
   GameObject* d = door.get();
   if (!d || !d->active_in_hierarchy()) return;
@@ -143,15 +55,15 @@ void AutoDoor::Update() {
   }
   if (agent_inside) {
     empty_for_ = 0;
-    if (!is_open(*d)) {
-      open(*d);
+    if (!door_swing::is_open(*d)) {
+      door_swing::open(*d);
       holding_ = true;
     }
     return;
   }
   if (!holding_) return;
   // Closed meanwhile by someone else (the player's action button): nothing left to hold.
-  if (!is_open(*d)) {
+  if (!door_swing::is_open(*d)) {
     holding_ = false;
     return;
   }
@@ -159,7 +71,7 @@ void AutoDoor::Update() {
   if (empty_for_ < close_delay) return;
   // Never swing the leaf into the player standing in the doorway.
   if (GameObject* p = GameObject::FindWithTag("Player"); p && contains(probe(*p))) return;
-  close(*d);
+  door_swing::close(*d);
   holding_ = false;
   empty_for_ = 0;
 }

@@ -1,8 +1,7 @@
 // A door's zone that opens its door for navigation agents (the teacher walking her route) and
 // closes it again once they have passed, so nobody walks through a closed leaf. It sits on the
-// zone object (the trigger box tagged "door1", "main_door", ...) and drives the door's animator
-// the way the door controller does for the player: bools "is_door_open"/"is_door_close", bools
-// "open"/"close", states "open"/"close", or the gate's "lhsopen"/"rhsopen". A door that was
+// zone object (the trigger box tagged "door1", "main_door", ...) and swings the door in its own
+// style, as the door controller does for the player (interaction/door_swing.h). A door that was
 // already open when the agent came is left alone; a door it opened is closed only when the zone
 // holds neither an agent nor the player.
 #pragma once
@@ -18,12 +17,6 @@ class AutoDoor : public ph::Behaviour<AutoDoor> {
   void Update() override;
   bool contains(ph::Vec3 world_point) const;  // inside the zone's trigger box
   bool holding() const { return holding_; }   // the door stands open for an agent
-
-  // The door's animator, in the door's own style. False without a door or animator.
-  static bool open(ph::GameObject& door);
-  static bool close(ph::GameObject& door);
-  static bool is_open(const ph::GameObject& door);   // open or opening
-  static bool settled(const ph::GameObject& door);   // its last swing has finished
 
   static void describe(ph::ClassBuilder<AutoDoor>& c);
 

@@ -29,28 +29,27 @@ using Door = DoorControl::Door;
   Door { #obj, tag, &DC::open, &DC::enter, &DC::obj, __VA_ARGS__ }
 
 std::span<const Door> DoorTables::zone_doors() {
-  using enum Door::Anim;
+  using enum door_swing::Style;
   static const Door doors[DC::kZoneCount] = {
-      ZONE_DOOR(main_gate, "main_gait", is_main_gate_open, is_main_gate_enter, Gate, "", "", "Main Gate open"),
-      ZONE_DOOR(main_door, "main_door", is_main_door_open, is_main_door_enter, Bools, "is_door_open", "is_door_close", "",
-                true),
-      ZONE_DOOR(door1, "door1", is_door1_open, is_door1_enter, Bools, "is_door_open", "is_door_close", "Door 1 open"),
-      ZONE_DOOR(door2, "door2", is_door2_open, is_door2_enter, Play, "", "", "", true),
-      ZONE_DOOR(door3, "door3", is_door3_open, is_door3_enter, Play, "", "", "Door 3 open"),
-      ZONE_DOOR(door4, "door4", is_door4_open, is_door4_enter, Play),
-      ZONE_DOOR(door5, "door5", is_door5_open, is_door5_enter, Bools, "open", "close"),
-      ZONE_DOOR(door6, "door6", is_door6_open, is_door6_enter, Play),
-      ZONE_DOOR(door7, "door7", is_door7_open, is_door7_enter, Play),
-      ZONE_DOOR(door8, "door8", is_door8_open, is_door8_enter, Play),
-      ZONE_DOOR(door9, "door9", is_door9_open, is_door9_enter, Play),
-      ZONE_DOOR(door10, "door10", is_door10_open, is_door10_enter, Play),
-      ZONE_DOOR(door11, "door11", is_door11_open, is_door11_enter, Play),
-      ZONE_DOOR(top_door1, "top_door1", is_top_door1_open, is_top_door1_enter, Bools, "is_door_open", "is_door_close"),
-      ZONE_DOOR(top_door2, "top_door2", is_top_door2_open, is_top_door2_enter, Bools, "is_door_open", "is_door_close"),
-      ZONE_DOOR(top_door3, "top_door3", is_top_door3_open, is_top_door3_enter, Bools, "is_door_open", "is_door_close"),
-      ZONE_DOOR(top_door4, "top_door4", is_top_door4_open, is_top_door4_enter, Bools, "is_door_open", "is_door_close"),
-      ZONE_DOOR(top_door5, "top_door5", is_top_door5_open, is_top_door5_enter, Bools, "is_door_open", "is_door_close"),
-      ZONE_DOOR(top_door6, "top_door6", is_top_door6_open, is_top_door6_enter, Bools, "is_door_open", "is_door_close"),
+      ZONE_DOOR(main_gate, "main_gait", is_main_gate_open, is_main_gate_enter, Gate, "Main Gate open"),
+      ZONE_DOOR(main_door, "main_door", is_main_door_open, is_main_door_enter, IsDoorBools, "", true),
+      ZONE_DOOR(door1, "door1", is_door1_open, is_door1_enter, IsDoorBools, "Door 1 open"),
+      ZONE_DOOR(door2, "door2", is_door2_open, is_door2_enter, States, "", true),
+      ZONE_DOOR(door3, "door3", is_door3_open, is_door3_enter, States, "Door 3 open"),
+      ZONE_DOOR(door4, "door4", is_door4_open, is_door4_enter, States),
+      ZONE_DOOR(door5, "door5", is_door5_open, is_door5_enter, OpenCloseBools),
+      ZONE_DOOR(door6, "door6", is_door6_open, is_door6_enter, States),
+      ZONE_DOOR(door7, "door7", is_door7_open, is_door7_enter, States),
+      ZONE_DOOR(door8, "door8", is_door8_open, is_door8_enter, States),
+      ZONE_DOOR(door9, "door9", is_door9_open, is_door9_enter, States),
+      ZONE_DOOR(door10, "door10", is_door10_open, is_door10_enter, States),
+      ZONE_DOOR(door11, "door11", is_door11_open, is_door11_enter, States),
+      ZONE_DOOR(top_door1, "top_door1", is_top_door1_open, is_top_door1_enter, IsDoorBools),
+      ZONE_DOOR(top_door2, "top_door2", is_top_door2_open, is_top_door2_enter, IsDoorBools),
+      ZONE_DOOR(top_door3, "top_door3", is_top_door3_open, is_top_door3_enter, IsDoorBools),
+      ZONE_DOOR(top_door4, "top_door4", is_top_door4_open, is_top_door4_enter, IsDoorBools),
+      ZONE_DOOR(top_door5, "top_door5", is_top_door5_open, is_top_door5_enter, IsDoorBools),
+      ZONE_DOOR(top_door6, "top_door6", is_top_door6_open, is_top_door6_enter, IsDoorBools),
   };
   return doors;
 }
@@ -58,13 +57,13 @@ std::span<const Door> DoorTables::zone_doors() {
 
 const Door& DoorTables::left_cupboard() {
   static const Door d{"l_almari_door", "", &DC::is_l_almaridoor_open, nullptr, &DC::l_almari_door,
-                      Door::Anim::Bools, "is_door_open", "is_door_close", "Almari open left"};
+                      door_swing::Style::IsDoorBools, "Almari open left"};
   return d;
 }
 
 const Door& DoorTables::right_cupboard() {
   static const Door d{"r_almari_door", "", &DC::is_r_almaridoor_open, nullptr, &DC::r_almari_door,
-                      Door::Anim::Bools, "is_door_open", "is_door_close", "Almari open right"};
+                      door_swing::Style::IsDoorBools, "Almari open right"};
   return d;
 }
 
@@ -244,35 +243,15 @@ void DoorControl::strike_level4_lock() {
   staging::run(*this, DoorTables::level4_strike());
 }
 
-static ph::Animator* animator_of(ph::GameObject* o) {
-  if (!o) return nullptr;
-  if (auto* a = o->get<ph::Animator>()) return a;
-  for (auto& ch : o->children())
-    if (auto* a = ch->get<ph::Animator>()) return a;
-  return nullptr;
-}
-
 void DoorControl::swing(const Door& d) {
   bool now_open = !(this->*d.open);
   this->*d.open = now_open;
-  ph::Animator* anim = animator_of((this->*d.object).get());
+  ph::Animator* anim = staging::animator_of((this->*d.object).get());
   if (!anim) {
     ph::Debug::Log("DoorControl: door \"" + std::string(d.name) + "\" has no animator to swing");
     return;
   }
-  switch (d.anim) {
-    case Door::Anim::Gate:
-      anim->Play(now_open ? "lhsopen" : "lhsclose");
-      anim->Play(now_open ? "rhsopen" : "rhsclose");
-      break;
-    case Door::Anim::Bools:
-      anim->SetBool(d.on_param, now_open);
-      anim->SetBool(d.off_param, !now_open);
-      break;
-    case Door::Anim::Play:
-      anim->Play(now_open ? "open" : "close");
-      break;
-  }
+  door_swing::swing(*anim, d.style, now_open);
 }
 
 // ---------------------------------------------------------------------------------------------

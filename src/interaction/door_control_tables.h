@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "interaction/door_control.h"
+#include "interaction/door_swing.h"
 #include "level/staging_words.h"
 
 // When a step may run besides its detection flag: `flag` equals `want`, and `unless` is false.
@@ -33,14 +34,12 @@ struct DoorControl::Step {
 };
 
 struct DoorControl::Door {
-  enum class Anim { Gate, Bools, Play };
   std::string_view name;           // the door object's field ("door2")
   std::string_view zone;           // the zone's tag; "" for the cupboard doors (looked at)
   bool DoorControl::*open;
   bool DoorControl::*enter;        // null for the cupboard doors
   GO DoorControl::*object;
-  Anim anim;
-  std::string_view on_param{}, off_param{};  // Bools: set to the new state / its negation
+  door_swing::Style style;
   std::string_view log{};          // written on every swing
   bool level4_lock = false;        // the main door and door 2 in mode 1, level 4
 };

@@ -14,7 +14,7 @@
 
 namespace staging {
 
-ph::Animator* animator_of(ph::GameObject* o) {
+ph::Animator* animator_of(const ph::GameObject* o) {
   if (!o) return nullptr;
   if (auto* a = o->get<ph::Animator>()) return a;
   for (auto& ch : o->children())

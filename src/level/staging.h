@@ -152,7 +152,7 @@ template <class Owner> consteval bool handles_every_operation(std::span<const Ha
 // ---------------------------------------------------------------------------------------------
 // The effects the loop hands on (staging.cpp)
 
-ph::Animator* animator_of(ph::GameObject* o);  // on the object or one of its children
+ph::Animator* animator_of(const ph::GameObject* o);  // on the object or one of its children
 void report(const ph::Component& owner, std::string_view what);  // logged once per component and text
 
 namespace effect {

@@ -4,6 +4,7 @@
 
 #include "interaction/auto_door.h"
 #include "house/house_fixture.h"
+#include "interaction/door_swing.h"
 #include "platform/animator.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
@@ -30,14 +31,14 @@ TEST_P(HouseDoor, ClosedBlocksTheDoorwayAndOpenLeavesItFree) {
   HouseFixture h;
   GameObject& door = h.obj(c.door);
   EXPECT_TRUE(ray_hits(c, door)) << c.door << " closed should fill its doorway";
-  ASSERT_TRUE(AutoDoor::open(door));
+  ASSERT_TRUE(door_swing::open(door));
   h.engine().run_frames(90);
-  EXPECT_TRUE(AutoDoor::is_open(door));
-  EXPECT_TRUE(AutoDoor::settled(door));
+  EXPECT_TRUE(door_swing::is_open(door));
+  EXPECT_TRUE(door_swing::settled(door));
   EXPECT_FALSE(ray_hits(c, door)) << c.door << " open still stands in its doorway";
-  ASSERT_TRUE(AutoDoor::close(door));
+  ASSERT_TRUE(door_swing::close(door));
   h.engine().run_frames(90);
-  EXPECT_FALSE(AutoDoor::is_open(door));
+  EXPECT_FALSE(door_swing::is_open(door));
   EXPECT_TRUE(ray_hits(c, door)) << c.door << " closed again should fill its doorway";
 }
 
@@ -66,23 +67,23 @@ TEST(AutoDoor, OpensForAnAgentAndClosesBehindIt) {
   bool opened = false;
   for (int i = 0; i < 60 * 20 && glm::length(walker.transform().position() - kBedroom) > 0.3f; ++i) {
     h.engine().frame();
-    opened = opened || AutoDoor::is_open(door);
+    opened = opened || door_swing::is_open(door);
   }
   ASSERT_LT(glm::length(walker.transform().position() - kBedroom), 0.3f);
   EXPECT_TRUE(opened) << "door4 never opened for the agent";
   h.engine().run_frames(120);
-  EXPECT_FALSE(AutoDoor::is_open(door)) << "door4 stayed open after the agent had gone";
+  EXPECT_FALSE(door_swing::is_open(door)) << "door4 stayed open after the agent had gone";
   EXPECT_FALSE(h.f.get<AutoDoor>("house/ground/door4_zone").holding());
 }
 
 TEST(AutoDoor, LeavesADoorOpenThatWasOpenAlready) {
   HouseFixture h(kWalker);
   GameObject& door = h.obj("house/ground/door4");
-  AutoDoor::open(door);  // as the player's action button would
+  door_swing::open(door);  // as the player's action button would
   auto& walker = h.f.get<NavAgent>("walker");
   ASSERT_TRUE(walker.SetDestination(kBedroom));
   h.engine().run_frames(60 * 12);
-  EXPECT_TRUE(AutoDoor::is_open(door));
+  EXPECT_TRUE(door_swing::is_open(door));
 }
 
 TEST(AutoDoor, DoorControlStyleBoolsStillWorkAfterItClosedTheDoor) {
@@ -93,7 +94,7 @@ TEST(AutoDoor, DoorControlStyleBoolsStillWorkAfterItClosedTheDoor) {
   auto& walker = h.f.get<NavAgent>("walker");
   ASSERT_TRUE(walker.SetDestination({-7.f, 0.15f, -2.f}));
   h.engine().run_frames(60 * 12);
-  ASSERT_FALSE(AutoDoor::is_open(door));
+  ASSERT_FALSE(door_swing::is_open(door));
   auto* a = door.get<Animator>();
   a->SetBool("is_door_open", true);
   a->SetBool("is_door_close", false);
