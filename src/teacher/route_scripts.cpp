@@ -30,7 +30,7 @@ using staging::agent_speed;
 using staging::anim;
 using staging::log;
 
-// =============================================================================================
+// ---------------------------------------------------------------------------------------------
 // The walk every script shares
 
 namespace ph_teacher {
@@ -129,7 +129,7 @@ template <class S> struct ph_teacher::shared_rows {
 
 template <class S> using Shared = ph_teacher::shared_rows<S>;
 
-// =============================================================================================
+// ---------------------------------------------------------------------------------------------
 // Opening sequences
 
 // The table of a class, once its operations are known to have their rows.
@@ -223,7 +223,7 @@ const RouteStaging<M3l3_pathFollowerStart>& M3l3_pathFollowerStart::staging_tabl
   ROUTE_TABLE_IS(.start = start, .rows = rows, .operations = ops);
 }
 
-// =============================================================================================
+// ---------------------------------------------------------------------------------------------
 // Final sequences
 
 namespace {
@@ -340,7 +340,7 @@ const RouteStaging<M3l4_pathFollowerEnd>& M3l4_pathFollowerEnd::staging_table() 
 #undef ROUTE_TABLE_IS
 #undef ROUTE_TABLE
 
-// =============================================================================================
+// ---------------------------------------------------------------------------------------------
 // Fields: the route's, then the class's own, by their declared names
 
 #define FIELD(cls, f) .field(#f, &cls::f)
