@@ -37,8 +37,7 @@ namespace ph_teacher {
 
 template <class Self> void route_script<Self>::Start() {
   const RouteStaging<Self>& st = Self::staging_table();
-  for (const RouteRow<Self>& r : st.rows)
-    if (r.once) self().*r.once = false;
+  fired_ = 0;
   is_stop = false;
   ph::GameObject& own = this->game_object();
   agent = own.template get<ph::NavAgent>();
@@ -56,7 +55,8 @@ template <class Self> void route_script<Self>::Update() {
   bool reached = false;
   if (!is_stop && !route_step(reached)) return;
   const bool stopped_before = is_stop;
-  for (const RouteRow<Self>& r : st.rows) {
+  for (size_t i = 0; i < st.rows.size(); ++i) {
+    const RouteRow<Self>& r = st.rows[i];
     bool now = false;
     if (stopped_before) now = r.count == kWhileStopped;
     else if (r.count == kEveryReach) now = reached;
@@ -64,8 +64,8 @@ template <class Self> void route_script<Self>::Update() {
     else now = r.count >= 0 && currentPoint == r.count;
     if (!now || (r.when && !(self().*r.when)())) continue;
     if (r.once) {
-      if (self().*r.once) continue;
-      self().*r.once = true;
+      if (fired_ & (1u << i)) continue;
+      fired_ |= 1u << i;
     }
     staging::run(self(), r.actions);
   }
@@ -94,8 +94,8 @@ template <class Self> void route_script<Self>::perform(ph::OperationName<Self> o
   else staging::report(*this, "no row for the operation " + std::string(op.name));
 }
 
-template <class Self> void route_script<Self>::describe_route(ph::ClassBuilder<Self>& c) {
-  c.field("camera", &Self::camera).waypoints("path", &Self::path).field("reachDistance", &Self::reachDistance);
+template <class Self> ph::ClassBuilder<Self>& route_script<Self>::describe_route(ph::ClassBuilder<Self>& c) {
+  return c.field("camera", &Self::camera).waypoints("path", &Self::path).field("reachDistance", &Self::reachDistance);
 }
 
 }  // namespace ph_teacher
@@ -107,8 +107,9 @@ template <class Self> void route_script<Self>::describe_route(ph::ClassBuilder<S
   using Row [[maybe_unused]] = RouteRow<cls>;     \
   using Op [[maybe_unused]] = staging::Handler<cls>
 
+namespace {
 // Rows several classes share, by the same field names.
-template <class S> struct ph_teacher::shared_rows {
+template <class S> struct Shared {
   using Staged = S;
   using A = staging::Action<S>;
   using Op = staging::Handler<S>;
@@ -124,10 +125,10 @@ template <class S> struct ph_teacher::shared_rows {
   static constexpr Op stop_only[] = {{"Stop", stop_walking}};
   // Levels 3 and 4: at count 2 she stops, picks up and cries; "load_next" 5 s later.
   static constexpr A cry[] = {S::stop(), anim("is_pick", true), PLAY(Crying), S::schedule("load_next", 5.f)};
-  static constexpr RouteRow<S> cry_at_two[] = {{2, &S::is_point3, cry}};
+  static constexpr RouteRow<S> cry_at_two[] = {{2, true, cry}};
 };
 
-template <class S> using Shared = ph_teacher::shared_rows<S>;
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Opening sequences
@@ -136,6 +137,7 @@ template <class S> using Shared = ph_teacher::shared_rows<S>;
 #define ROUTE_TABLE_IS(...)                                                     \
   static constexpr RouteStaging<Staged> table{__VA_ARGS__};                    \
   static_assert(staging::handles_every_operation<Staged>(table.operations)); \
+  static_assert(table.rows.size() <= 32, "once rows are kept as bits");     \
   return table
 
 const RouteStaging<l2_pathFollowerStrt>& l2_pathFollowerStrt::staging_table() {
@@ -144,7 +146,7 @@ const RouteStaging<l2_pathFollowerStrt>& l2_pathFollowerStrt::staging_table() {
   static constexpr A at3[] = {anim("is_pick", true), HIDE(bowl_on_shelf), SHOW(bowl_n_hand),
                               offset(staging::Z, {0.f, 0.f, 1.f}), schedule("changex", 3.f), PLAY(pickSound)};
   static constexpr A at4[] = {log("point 4"), schedule("Stop", 5.f)};  // she walks on meanwhile
-  static constexpr Row rows[] = {{3, &Staged::is_point3, at3}, {4, &Staged::is_point4, at4}};
+  static constexpr Row rows[] = {{3, true, at3}, {4, true, at4}};
   static constexpr A stop[] = {agent_speed(0.f), Staged::stop(), HIDE(bowl_n_hand), SHOW(bowl_on_table), PLAY(pickSound)};
   static constexpr Op ops[] = {{"changex", Shared<Staged>::changex}, {"Stop", stop}, {"load_next", Shared<Staged>::lose}};
   ROUTE_TABLE_IS(.start = start, .rows = rows, .operations = ops);
@@ -159,9 +161,9 @@ const RouteStaging<l3_pathFollowerStrt>& l3_pathFollowerStrt::staging_table() {
   static constexpr A sit_with_camera[] = {Staged::stop(), optional(SHOW(char_sit)), HIDE(char_walk),
                                           HIDE(char_walk_cam), optional(SHOW(char_sit_cam))};
   static constexpr Row rows[] = {
-      {2, &Staged::is_point3, sit_with_camera, &Staged::level3_of_mode1},
-      {3, &Staged::is_point3, sit_with_camera, &Staged::seated_camera},
-      {3, &Staged::is_point3, sit, &Staged::no_seated_camera},
+      {2, true, sit_with_camera, &Staged::level3_of_mode1},
+      {3, true, sit_with_camera, &Staged::seated_camera},
+      {3, true, sit, &Staged::no_seated_camera},
   };
   ROUTE_TABLE_IS(.start = start, .rows = rows, .operations = Shared<Staged>::walk_lose);
 }
@@ -169,7 +171,7 @@ const RouteStaging<l3_pathFollowerStrt>& l3_pathFollowerStrt::staging_table() {
 const RouteStaging<M2l1_pathFollowerStrt>& M2l1_pathFollowerStrt::staging_table() {
   ROUTE_TABLE(M2l1_pathFollowerStrt);
   static constexpr A at2[] = {Staged::stop(), anim("is_pick", true), offset(staging::XYZ, {-1.7f, 0.47f, 3.35f})};
-  static constexpr Row rows[] = {{2, &Staged::is_point1, at2}};
+  static constexpr Row rows[] = {{2, true, at2}};
   ROUTE_TABLE_IS(.rows = rows, .operations = Shared<Staged>::stop_only);
 }
 
@@ -179,7 +181,7 @@ const RouteStaging<M2l2_pathFollowerStart>& M2l2_pathFollowerStart::staging_tabl
   static constexpr A at2[] = {anim("is_pick", true), HIDE(pizza_on_shelf), SHOW(pizza_in_hand),
                               offset(staging::Z, {0.f, 0.f, 1.f}), schedule("changex", 3.f), PLAY(pickSound)};
   static constexpr A at3[] = {log("point 4"), CALL(Stop)};
-  static constexpr Row rows[] = {{2, &Staged::is_point3, at2}, {3, &Staged::is_point4, at3}};
+  static constexpr Row rows[] = {{2, true, at2}, {3, true, at3}};
   static constexpr A stop[] = {agent_speed(0.f), Staged::stop(), HIDE(pizza_in_hand), SHOW(pizza_on_table),
                                PLAY(pickSound)};
   static constexpr Op ops[] = {{"changex", Shared<Staged>::changex}, {"Stop", stop}, {"load_next", Shared<Staged>::lose}};
@@ -189,7 +191,7 @@ const RouteStaging<M2l2_pathFollowerStart>& M2l2_pathFollowerStart::staging_tabl
 const RouteStaging<M2l3_pathFollowerStart>& M2l3_pathFollowerStart::staging_table() {
   ROUTE_TABLE(M2l3_pathFollowerStart);
   static constexpr A at_end[] = {log("point 4"), agent_speed(0.f), Staged::stop()};
-  static constexpr Row rows[] = {{kRouteEnd, &Staged::is_point4, at_end}};  // the whole route is walked
+  static constexpr Row rows[] = {{kRouteEnd, true, at_end}};  // the whole route is walked
   static constexpr Op ops[] = {{"changex", Shared<Staged>::changex}, {"load_next", Shared<Staged>::lose}};
   ROUTE_TABLE_IS(.rows = rows, .operations = ops);
 }
@@ -197,7 +199,7 @@ const RouteStaging<M2l3_pathFollowerStart>& M2l3_pathFollowerStart::staging_tabl
 const RouteStaging<M3l1_pathFollowerStrt>& M3l1_pathFollowerStrt::staging_table() {
   ROUTE_TABLE(M3l1_pathFollowerStrt);
   static constexpr A at2[] = {Staged::stop(), HIDE(camera), SHOW(charSit), HIDE(charwalk)};
-  static constexpr Row rows[] = {{2, &Staged::is_point1, at2}};
+  static constexpr Row rows[] = {{2, true, at2}};
   ROUTE_TABLE_IS(.rows = rows, .operations = Shared<Staged>::stop_only);
 }
 
@@ -205,7 +207,7 @@ const RouteStaging<M3l2_pathFollowerStart>& M3l2_pathFollowerStart::staging_tabl
   ROUTE_TABLE(M3l2_pathFollowerStart);
   static constexpr A start[] = {HIDE(cloth_in_hand)};
   static constexpr A at2[] = {Staged::stop(), anim("is_pick", true), SHOW(cloth_in_hand), offset_x(-2.5f)};
-  static constexpr Row rows[] = {{2, nullptr, at2}};
+  static constexpr Row rows[] = {{2, false, at2}};
   static constexpr A stop[] = {agent_speed(0.f), Staged::stop(), PLAY(pickSound)};
   static constexpr Op ops[] = {{"changex", Shared<Staged>::changex}, {"Stop", stop}};
   ROUTE_TABLE_IS(.start = start, .rows = rows, .operations = ops);
@@ -216,7 +218,7 @@ const RouteStaging<M3l3_pathFollowerStart>& M3l3_pathFollowerStart::staging_tabl
   static constexpr A start[] = {anim("is_pick", true)};  // she walks carrying the cake
   static constexpr A at2[] = {HIDE(cakeinhand), SHOW(cakeOnTable), schedule("SoundPlay", 1.f), Staged::stop(),
                               anim("is_idle", true)};
-  static constexpr Row rows[] = {{2, nullptr, at2}};
+  static constexpr Row rows[] = {{2, false, at2}};
   static constexpr A stop[] = {agent_speed(0.f), Staged::stop(), PLAY(pickSound)};
   static constexpr A sound[] = {PLAY(pickSound)};
   static constexpr Op ops[] = {{"changex", Shared<Staged>::changex}, {"Stop", stop}, {"SoundPlay", sound}};
@@ -265,7 +267,7 @@ const RouteStaging<l2_pathFollowerEnd>& l2_pathFollowerEnd::staging_table() {
   static constexpr A at2[] = {offset(staging::Z | staging::X, {-2.f, 0.f, 0.f})};
   static constexpr A at_end[] = {log("current point = path lenght"), START(Stop)};
   static constexpr Row rows[] = {
-      {kWhileStopped, nullptr, facing}, {kEveryReach, nullptr, reach}, {2, nullptr, at2}, {kRouteEnd, nullptr, at_end}};
+      {kWhileStopped, false, facing}, {kEveryReach, false, reach}, {2, false, at2}, {kRouteEnd, false, at_end}};
   static constexpr auto sit = sit_down<Staged>(HIDE(bowl_on_table), SHOW(bowl_in_hand), PLAY(crying), SILENCE(crying),
                                                PLAY(vomiting), true);
   static constexpr Op ops[] = {{"load_next", Shared<Staged>::win}};
@@ -291,7 +293,7 @@ const RouteStaging<M2l2_pathFollowerEnd>& M2l2_pathFollowerEnd::staging_table() 
   static constexpr A facing[] = {staging::hold_yaw(180.f)};
   static constexpr A at2[] = {offset(staging::XYZ, {0.f, 2.f, -2.f})};
   static constexpr A at_end[] = {START(Stop)};
-  static constexpr Row rows[] = {{kWhileStopped, nullptr, facing}, {2, nullptr, at2}, {kRouteEnd, nullptr, at_end}};
+  static constexpr Row rows[] = {{kWhileStopped, false, facing}, {2, false, at2}, {kRouteEnd, false, at_end}};
   // The pizza form ends after the vomiting: level 5 is won by the player's 25 s timer.
   static constexpr auto sit = sit_down<Staged>(HIDE(pizza_on_table), SHOW(pizza_in_hand), PLAY(crying),
                                                SILENCE(crying), PLAY(vomiting), false);
@@ -303,14 +305,14 @@ const RouteStaging<M2l3_pathFollowerEnd>& M2l3_pathFollowerEnd::staging_table() 
   ROUTE_TABLE(M2l3_pathFollowerEnd);
   static constexpr A at2[] = {offset(staging::Y | staging::Z, {0.f, 1.5f, -2.f})};
   static constexpr A at3[] = {Staged::stop(), anim("is_pick", true), PLAY(Crying), schedule("load_next", 2.5f)};
-  static constexpr Row rows[] = {{2, &Staged::is_point3, at2}, {3, &Staged::is_point4, at3}};
+  static constexpr Row rows[] = {{2, true, at2}, {3, true, at3}};
   ROUTE_TABLE_IS(.rows = rows, .operations = Shared<Staged>::walk_win);
 }
 
 const RouteStaging<M3l1_pathFollowerEnd>& M3l1_pathFollowerEnd::staging_table() {
   ROUTE_TABLE(M3l1_pathFollowerEnd);
   static constexpr A at2[] = {Staged::stop(), SHOW(charSit), SHOW(sitCam), HIDE(walkCam), HIDE(charWalk)};
-  static constexpr Row rows[] = {{2, &Staged::is_point3, at2}};
+  static constexpr Row rows[] = {{2, true, at2}};
   static constexpr Op ops[] = {{"changex", Shared<Staged>::changex}, {"Stop", Shared<Staged>::stop_walking}};
   ROUTE_TABLE_IS(.rows = rows, .operations = ops);
 }
@@ -318,7 +320,7 @@ const RouteStaging<M3l1_pathFollowerEnd>& M3l1_pathFollowerEnd::staging_table() 
 const RouteStaging<M3l2_pathFollowerEnd>& M3l2_pathFollowerEnd::staging_table() {
   ROUTE_TABLE(M3l2_pathFollowerEnd);
   static constexpr A at2[] = {Staged::stop(), anim("is_pick", true), PLAY(crying)};
-  static constexpr Row rows[] = {{2, nullptr, at2}};
+  static constexpr Row rows[] = {{2, false, at2}};
   static constexpr Op ops[] = {{"load_next", Shared<Staged>::win}};
   ROUTE_TABLE_IS(.speed = 1.5f, .start_reach = 0.2f, .rows = rows, .operations = ops);
 }
@@ -326,14 +328,14 @@ const RouteStaging<M3l2_pathFollowerEnd>& M3l2_pathFollowerEnd::staging_table() 
 const RouteStaging<M3l3_pathFollowerEnd>& M3l3_pathFollowerEnd::staging_table() {
   ROUTE_TABLE(M3l3_pathFollowerEnd);
   static constexpr A at2[] = {Staged::stop(), HIDE(charwalkCam), SHOW(charSitCam), SHOW(charSit), HIDE(charwalk)};
-  static constexpr Row rows[] = {{2, &Staged::is_point4, at2}};
+  static constexpr Row rows[] = {{2, true, at2}};
   ROUTE_TABLE_IS(.rows = rows, .operations = Shared<Staged>::own_camera_win);
 }
 
 const RouteStaging<M3l4_pathFollowerEnd>& M3l4_pathFollowerEnd::staging_table() {
   ROUTE_TABLE(M3l4_pathFollowerEnd);
   static constexpr A at3[] = {Staged::stop(), HIDE(charwalkCam), SHOW(charSit), HIDE(charwalk)};
-  static constexpr Row rows[] = {{3, &Staged::is_point4, at3}};
+  static constexpr Row rows[] = {{3, true, at3}};
   ROUTE_TABLE_IS(.rows = rows, .operations = Shared<Staged>::own_camera_win);
 }
 
@@ -343,85 +345,30 @@ const RouteStaging<M3l4_pathFollowerEnd>& M3l4_pathFollowerEnd::staging_table() 
 // ---------------------------------------------------------------------------------------------
 // Fields: the route's, then the class's own, by their declared names
 
-#define FIELD(cls, f) .field(#f, &cls::f)
+#define ROUTE_FIELD_1(cls, f) .field(#f, &cls::f)
+#define ROUTE_FIELD_2(cls, f, ...) ROUTE_FIELD_1(cls, f) PH_OP_EXPAND(ROUTE_FIELD_1(cls, __VA_ARGS__))
+#define ROUTE_FIELD_3(cls, f, ...) ROUTE_FIELD_1(cls, f) PH_OP_EXPAND(ROUTE_FIELD_2(cls, __VA_ARGS__))
+#define ROUTE_FIELD_4(cls, f, ...) ROUTE_FIELD_1(cls, f) PH_OP_EXPAND(ROUTE_FIELD_3(cls, __VA_ARGS__))
+#define ROUTE_FIELD_5(cls, f, ...) ROUTE_FIELD_1(cls, f) PH_OP_EXPAND(ROUTE_FIELD_4(cls, __VA_ARGS__))
+#define ROUTE_FIELDS(cls, ...)                                                                   \
+  void cls::describe(ph::ClassBuilder<cls>& c) {                                                  \
+    describe_route(c) PH_OP_EXPAND(PH_OP_CAT(ROUTE_FIELD_, PH_OP_COUNT(__VA_ARGS__))(cls, __VA_ARGS__)); \
+  }
 
-void l2_pathFollowerStrt::describe(ph::ClassBuilder<l2_pathFollowerStrt>& c) {
-  describe_route(c);
-  c FIELD(l2_pathFollowerStrt, bowl_on_shelf) FIELD(l2_pathFollowerStrt, bowl_n_hand)
-      FIELD(l2_pathFollowerStrt, bowl_on_table) FIELD(l2_pathFollowerStrt, pickSound);
-}
-void l3_pathFollowerStrt::describe(ph::ClassBuilder<l3_pathFollowerStrt>& c) {
-  describe_route(c);
-  c FIELD(l3_pathFollowerStrt, char_walk) FIELD(l3_pathFollowerStrt, char_sit) FIELD(l3_pathFollowerStrt, char_walk_cam)
-      FIELD(l3_pathFollowerStrt, char_sit_cam);
-}
+ROUTE_FIELDS(l2_pathFollowerStrt, bowl_on_shelf, bowl_n_hand, bowl_on_table, pickSound)
+ROUTE_FIELDS(l3_pathFollowerStrt, char_walk, char_sit, char_walk_cam, char_sit_cam)
 void M2l1_pathFollowerStrt::describe(ph::ClassBuilder<M2l1_pathFollowerStrt>& c) { describe_route(c); }
-void M2l2_pathFollowerStart::describe(ph::ClassBuilder<M2l2_pathFollowerStart>& c) {
-  describe_route(c);
-  c FIELD(M2l2_pathFollowerStart, pizza_on_shelf) FIELD(M2l2_pathFollowerStart, pizza_in_hand)
-      FIELD(M2l2_pathFollowerStart, pizza_on_table) FIELD(M2l2_pathFollowerStart, pickSound);
-}
-void M2l3_pathFollowerStart::describe(ph::ClassBuilder<M2l3_pathFollowerStart>& c) {
-  describe_route(c);
-  c FIELD(M2l3_pathFollowerStart, pickSound);
-}
-void M3l1_pathFollowerStrt::describe(ph::ClassBuilder<M3l1_pathFollowerStrt>& c) {
-  describe_route(c);
-  c FIELD(M3l1_pathFollowerStrt, sitCam) FIELD(M3l1_pathFollowerStrt, charwalk) FIELD(M3l1_pathFollowerStrt, charSit);
-}
-void M3l2_pathFollowerStart::describe(ph::ClassBuilder<M3l2_pathFollowerStart>& c) {
-  describe_route(c);
-  c FIELD(M3l2_pathFollowerStart, cloth_in_hand) FIELD(M3l2_pathFollowerStart, pickSound);
-}
-void M3l3_pathFollowerStart::describe(ph::ClassBuilder<M3l3_pathFollowerStart>& c) {
-  describe_route(c);
-  c FIELD(M3l3_pathFollowerStart, cakeinhand) FIELD(M3l3_pathFollowerStart, cakeOnTable)
-      FIELD(M3l3_pathFollowerStart, pickSound);
-}
-void l2_pathFollowerEnd::describe(ph::ClassBuilder<l2_pathFollowerEnd>& c) {
-  describe_route(c);
-  c FIELD(l2_pathFollowerEnd, crying) FIELD(l2_pathFollowerEnd, vomiting) FIELD(l2_pathFollowerEnd, bowl_on_table)
-      FIELD(l2_pathFollowerEnd, bowl_in_hand) FIELD(l2_pathFollowerEnd, Teacher);
-}
-void l3_pathFollowerEnd::describe(ph::ClassBuilder<l3_pathFollowerEnd>& c) {
-  describe_route(c);
-  c FIELD(l3_pathFollowerEnd, Crying) FIELD(l3_pathFollowerEnd, teacher);
-}
-void M2l1_pathFollowerEnd::describe(ph::ClassBuilder<M2l1_pathFollowerEnd>& c) {
-  describe_route(c);
-  c FIELD(M2l1_pathFollowerEnd, Crying) FIELD(M2l1_pathFollowerEnd, Teacher);
-}
-void M2l2_pathFollowerEnd::describe(ph::ClassBuilder<M2l2_pathFollowerEnd>& c) {
-  describe_route(c);
-  c FIELD(M2l2_pathFollowerEnd, crying) FIELD(M2l2_pathFollowerEnd, vomiting) FIELD(M2l2_pathFollowerEnd, pizza_on_table)
-      FIELD(M2l2_pathFollowerEnd, pizza_in_hand);
-}
-void M2l3_pathFollowerEnd::describe(ph::ClassBuilder<M2l3_pathFollowerEnd>& c) {
-  describe_route(c);
-  c FIELD(M2l3_pathFollowerEnd, Crying);
-}
-void M3l1_pathFollowerEnd::describe(ph::ClassBuilder<M3l1_pathFollowerEnd>& c) {
-  describe_route(c);
-  c FIELD(M3l1_pathFollowerEnd, charSit) FIELD(M3l1_pathFollowerEnd, charWalk) FIELD(M3l1_pathFollowerEnd, sitCam)
-      FIELD(M3l1_pathFollowerEnd, walkCam) FIELD(M3l1_pathFollowerEnd, Crying);
-}
-void M3l2_pathFollowerEnd::describe(ph::ClassBuilder<M3l2_pathFollowerEnd>& c) {
-  describe_route(c);
-  c FIELD(M3l2_pathFollowerEnd, crying) FIELD(M3l2_pathFollowerEnd, vomiting);
-}
-
-namespace {
-template <class S> void describe_seated_end(ph::ClassBuilder<S>& c) {
-  c FIELD(S, charwalkCam) FIELD(S, charwalk) FIELD(S, charSitCam) FIELD(S, charSit) FIELD(S, Crying);
-}
-}  // namespace
-
-void M3l3_pathFollowerEnd::describe(ph::ClassBuilder<M3l3_pathFollowerEnd>& c) {
-  describe_route(c);
-  describe_seated_end(c);
-}
-void M3l4_pathFollowerEnd::describe(ph::ClassBuilder<M3l4_pathFollowerEnd>& c) {
-  describe_route(c);
-  describe_seated_end(c);
-}
-#undef FIELD
+ROUTE_FIELDS(M2l2_pathFollowerStart, pizza_on_shelf, pizza_in_hand, pizza_on_table, pickSound)
+ROUTE_FIELDS(M2l3_pathFollowerStart, pickSound)
+ROUTE_FIELDS(M3l1_pathFollowerStrt, sitCam, charwalk, charSit)
+ROUTE_FIELDS(M3l2_pathFollowerStart, cloth_in_hand, pickSound)
+ROUTE_FIELDS(M3l3_pathFollowerStart, cakeinhand, cakeOnTable, pickSound)
+ROUTE_FIELDS(l2_pathFollowerEnd, crying, vomiting, bowl_on_table, bowl_in_hand, Teacher)
+ROUTE_FIELDS(l3_pathFollowerEnd, Crying, teacher)
+ROUTE_FIELDS(M2l1_pathFollowerEnd, Crying, Teacher)
+ROUTE_FIELDS(M2l2_pathFollowerEnd, crying, vomiting, pizza_on_table, pizza_in_hand)
+ROUTE_FIELDS(M2l3_pathFollowerEnd, Crying)
+ROUTE_FIELDS(M3l1_pathFollowerEnd, charSit, charWalk, sitCam, walkCam, Crying)
+ROUTE_FIELDS(M3l2_pathFollowerEnd, crying, vomiting)
+ROUTE_FIELDS(M3l3_pathFollowerEnd, charwalkCam, charwalk, charSitCam, charSit, Crying)
+ROUTE_FIELDS(M3l4_pathFollowerEnd, charwalkCam, charwalk, charSitCam, charSit, Crying)

@@ -5,12 +5,13 @@
 // scripts end the level as won (levels 2, 3 and 6).
 //
 // What a class does is its table (route_scripts.cpp): the agent's speed, the start's actions,
-// rows of {waypoint count, once guard, actions} tested after each frame's step, and the rows of
-// its operations by name. `currentPoint` is also the number of waypoints reached; a row with a
-// guard fires on the first frame the count equals its value. Once `is_stop` is set only the
-// rows kept for a stopped script run (two final scripts hold a fixed yaw).
+// rows of {waypoint count, once, actions} tested after each frame's step, and the rows of its
+// operations by name. `currentPoint` is also the number of waypoints reached; a once row fires on
+// the first frame the count equals its value. Once `is_stop` is set only the rows kept for a
+// stopped script run (two final scripts hold a fixed yaw).
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -40,7 +41,7 @@ class route_view {
 
 template <class Self> struct RouteRow {
   int count;                                     // waypoints reached, or kEveryReach, kRouteEnd, kWhileStopped
-  bool Self::*once;                              // the guard of a once-only row; null: every such frame
+  bool once;                                     // the first such frame only (until the next start)
   std::span<const staging::Action<Self>> actions;
   bool (Self::*when)() const = nullptr;          // a further condition
 };
@@ -53,8 +54,6 @@ template <class Self> struct RouteStaging {
   std::span<const staging::Handler<Self>> operations{};
   std::span<const staging::Action<Self>> routine{};  // the timed routine (the sit-down scripts' Stop)
 };
-
-template <class Self> struct shared_rows;  // rows several classes share (route_scripts.cpp)
 
 // Fields and steps shared by every route script.
 template <class Self> class route_script : public ph::Behaviour<Self>, public route_view {
@@ -92,9 +91,10 @@ template <class Self> class route_script : public ph::Behaviour<Self>, public ro
   int currentPoint = 0;
   ph::Ref<ph::NavAgent> agent;
   bool is_stop = false;
+  uint32_t fired_ = 0;  // the once rows that have fired, by index
 
   ph::Routine play_routine() { return staging::play(self(), Self::staging_table().routine); }
-  static void describe_route(ph::ClassBuilder<Self>& c);
+  static ph::ClassBuilder<Self>& describe_route(ph::ClassBuilder<Self>& c);
 
  private:
   Self& self() { return static_cast<Self&>(*this); }
@@ -104,99 +104,73 @@ template <class Self> class route_script : public ph::Behaviour<Self>, public ro
 
 }  // namespace ph_teacher
 
-// What every route script declares: its name, its table and its fields.
-#define PH_ROUTE_CLASS(cls)                                       \
- public:                                                          \
+// What every route script declares: its name, its table, its fields and the shared operations
+// it offers by name.
+#define PH_ROUTE_CLASS(cls, ...)                                  \
+  PH_OPERATIONS(cls, __VA_ARGS__)                                 \
   static constexpr const char* kTypeName = #cls;                  \
   static const ph_teacher::RouteStaging<cls>& staging_table();    \
-  static void describe(ph::ClassBuilder<cls>& c);                 \
-  friend struct ph_teacher::shared_rows<cls>;
+  static void describe(ph::ClassBuilder<cls>& c);
 
 // ---------------------------------------------------------------------------------------------
 // Opening sequences. The operations a class lists run its rows of those names.
 
 // Level 2: bowl from the shelf (count 3) to the table ("Stop" 5 s after count 4).
 class l2_pathFollowerStrt : public ph_teacher::route_script<l2_pathFollowerStrt> {
-  PH_ROUTE_CLASS(l2_pathFollowerStrt)
+  PH_ROUTE_CLASS(l2_pathFollowerStrt, changex, Stop, load_next)
   GO bowl_on_shelf, bowl_n_hand, bowl_on_table;
   ph::Ref<ph::AudioSource> pickSound;
-
- private:
-  bool is_point3 = false, is_point4 = false;
-  PH_OPERATIONS(l2_pathFollowerStrt, changex, Stop, load_next)
 };
 
 // Level 3 and other levels' openings: the walking teacher sits down (count 2 in level 3 of
 // mode 1, else count 3; level 10 keeps the seated camera off).
 class l3_pathFollowerStrt : public ph_teacher::route_script<l3_pathFollowerStrt> {
-  PH_ROUTE_CLASS(l3_pathFollowerStrt)
+  PH_ROUTE_CLASS(l3_pathFollowerStrt, changex, Stop, load_next)
   GO char_walk, char_sit, char_walk_cam, char_sit_cam;  // char_sit and char_sit_cam optional
   int i_mode = 0, i_level = 0;                          // "SelectMode", "SelectLevel" at start
 
  private:
-  bool is_point3 = false;
   bool level3_of_mode1() const { return i_mode == 1 && i_level == 3; }
   bool seated_camera() const { return !level3_of_mode1() && char_sit && i_level != 10; }
   bool no_seated_camera() const { return !level3_of_mode1() && !seated_camera(); }
-  PH_OPERATIONS(l3_pathFollowerStrt, changex, Stop, load_next)
 };
 
 // Level 4: stops at count 2 and picks; the camera moves close.
 class M2l1_pathFollowerStrt : public ph_teacher::route_script<M2l1_pathFollowerStrt> {
-  PH_ROUTE_CLASS(M2l1_pathFollowerStrt)
-
- private:
-  bool is_point1 = false;
-  PH_OPERATIONS(M2l1_pathFollowerStrt, Stop)
+  PH_ROUTE_CLASS(M2l1_pathFollowerStrt, Stop)
 };
 
 // Level 5: pizza from the shelf (count 2) to the table (count 3).
 class M2l2_pathFollowerStart : public ph_teacher::route_script<M2l2_pathFollowerStart> {
-  PH_ROUTE_CLASS(M2l2_pathFollowerStart)
+  PH_ROUTE_CLASS(M2l2_pathFollowerStart, changex, Stop, load_next)
   GO pizza_on_shelf, pizza_in_hand, pizza_on_table;
   ph::Ref<ph::AudioSource> pickSound;
-
- private:
-  bool is_point3 = false, is_point4 = false;
-  PH_OPERATIONS(M2l2_pathFollowerStart, changex, Stop, load_next)
 };
 
 // Level 6: walks the whole route and stands.
 class M2l3_pathFollowerStart : public ph_teacher::route_script<M2l3_pathFollowerStart> {
-  PH_ROUTE_CLASS(M2l3_pathFollowerStart)
+  PH_ROUTE_CLASS(M2l3_pathFollowerStart, changex, load_next)
   ph::Ref<ph::AudioSource> pickSound;  // not played
-
- private:
-  bool is_point4 = false;
-  PH_OPERATIONS(M2l3_pathFollowerStart, changex, load_next)
 };
 
 // Level 7: at count 2 the walking model gives way to the seated one; the follow camera goes.
 class M3l1_pathFollowerStrt : public ph_teacher::route_script<M3l1_pathFollowerStrt> {
-  PH_ROUTE_CLASS(M3l1_pathFollowerStrt)
+  PH_ROUTE_CLASS(M3l1_pathFollowerStrt, Stop)
   GO sitCam, charwalk, charSit;  // sitCam not used
-
- private:
-  bool is_point1 = false;
-  PH_OPERATIONS(M3l1_pathFollowerStrt, Stop)
 };
 
 // Level 8: at count 2 she stops with the cloth in her hand.
 class M3l2_pathFollowerStart : public ph_teacher::route_script<M3l2_pathFollowerStart> {
-  PH_ROUTE_CLASS(M3l2_pathFollowerStart)
+  PH_ROUTE_CLASS(M3l2_pathFollowerStart, changex, Stop)
   GO cloth_in_hand;
   ph::Ref<ph::AudioSource> pickSound;  // played only by Stop
-
-  PH_OPERATIONS(M3l2_pathFollowerStart, changex, Stop)
 };
 
 // Level 9: she carries the cake and sets it on the table at count 2.
 class M3l3_pathFollowerStart : public ph_teacher::route_script<M3l3_pathFollowerStart> {
-  PH_ROUTE_CLASS(M3l3_pathFollowerStart)
+  PH_ROUTE_CLASS(M3l3_pathFollowerStart, changex, Stop, SoundPlay)
   GO cakeinhand, cakeOnTable;
   ph::Ref<ph::AudioSource> pickSound;
-
-  PH_OPERATIONS(M3l3_pathFollowerStart, changex, Stop, SoundPlay)
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -204,98 +178,68 @@ class M3l3_pathFollowerStart : public ph_teacher::route_script<M3l3_pathFollower
 
 // Level 2: walks to the table, then the sit-down routine wins the level 7.5 s later.
 class l2_pathFollowerEnd : public ph_teacher::route_script<l2_pathFollowerEnd> {
-  PH_ROUTE_CLASS(l2_pathFollowerEnd)
+  PH_ROUTE_CLASS(l2_pathFollowerEnd, load_next)
   ph::Ref<ph::AudioSource> crying, vomiting;
   GO bowl_on_table, bowl_in_hand, Teacher;
   l2_pathFollowerEnd() { reachDistance = 1.f; }  // the start sets 0.2
   ph::Routine Stop() { return play_routine(); }  // the sit-down routine
-
-  PH_OPERATIONS(l2_pathFollowerEnd, load_next)
 };
 
 // Level 3: cries at count 2 and wins 5 s later (or the player's 12 s timer does first).
 class l3_pathFollowerEnd : public ph_teacher::route_script<l3_pathFollowerEnd> {
-  PH_ROUTE_CLASS(l3_pathFollowerEnd)
+  PH_ROUTE_CLASS(l3_pathFollowerEnd, changex, Stop, load_next)
   ph::Ref<ph::AudioSource> Crying;
   GO teacher;
-
- private:
-  bool is_point3 = false;
-  PH_OPERATIONS(l3_pathFollowerEnd, changex, Stop, load_next)
 };
 
 // Level 4: cries at count 2; the player's 22 s timer ends the level (her load_next does nothing).
 class M2l1_pathFollowerEnd : public ph_teacher::route_script<M2l1_pathFollowerEnd> {
-  PH_ROUTE_CLASS(M2l1_pathFollowerEnd)
+  PH_ROUTE_CLASS(M2l1_pathFollowerEnd, changex, Stop, load_next)
   ph::Ref<ph::AudioSource> Crying;
   GO Teacher;
-
- private:
-  bool is_point3 = false;
-  PH_OPERATIONS(M2l1_pathFollowerEnd, changex, Stop, load_next)
 };
 
 // Level 5: the sit-down routine with the pizza; the player's 25 s timer ends the level.
 class M2l2_pathFollowerEnd : public ph_teacher::route_script<M2l2_pathFollowerEnd> {
-  PH_ROUTE_CLASS(M2l2_pathFollowerEnd)
+  PH_ROUTE_CLASS(M2l2_pathFollowerEnd, load_next)
   ph::Ref<ph::AudioSource> crying, vomiting;
   GO pizza_on_table, pizza_in_hand;
   M2l2_pathFollowerEnd() { reachDistance = 1.f; }  // the start sets 0.2
   ph::Routine Stop() { return play_routine(); }
-
-  PH_OPERATIONS(M2l2_pathFollowerEnd, load_next)
 };
 
 // Level 6: camera at count 2, cries at count 3 and wins 2.5 s later.
 class M2l3_pathFollowerEnd : public ph_teacher::route_script<M2l3_pathFollowerEnd> {
-  PH_ROUTE_CLASS(M2l3_pathFollowerEnd)
+  PH_ROUTE_CLASS(M2l3_pathFollowerEnd, changex, Stop, load_next)
   ph::Ref<ph::AudioSource> Crying;
-
- private:
-  bool is_point3 = false, is_point4 = false;
-  PH_OPERATIONS(M2l3_pathFollowerEnd, changex, Stop, load_next)
 };
 
 // Level 7: sits down at count 2 (models and cameras swapped).
 class M3l1_pathFollowerEnd : public ph_teacher::route_script<M3l1_pathFollowerEnd> {
-  PH_ROUTE_CLASS(M3l1_pathFollowerEnd)
+  PH_ROUTE_CLASS(M3l1_pathFollowerEnd, changex, Stop)
   GO charSit, charWalk, sitCam, walkCam;
   ph::Ref<ph::AudioSource> Crying;  // not played
-
- private:
-  bool is_point3 = false;
-  PH_OPERATIONS(M3l1_pathFollowerEnd, changex, Stop)
 };
 
 // Level 8: runs (1.5) and cries at count 2.
 class M3l2_pathFollowerEnd : public ph_teacher::route_script<M3l2_pathFollowerEnd> {
-  PH_ROUTE_CLASS(M3l2_pathFollowerEnd)
+  PH_ROUTE_CLASS(M3l2_pathFollowerEnd, load_next)
   ph::Ref<ph::AudioSource> crying, vomiting;  // vomiting not played
   M3l2_pathFollowerEnd() { reachDistance = 1.f; }  // the start sets 0.2
-
-  PH_OPERATIONS(M3l2_pathFollowerEnd, load_next)
 };
 
 // Level 9 (count 2) and level 10 (count 3): the walking model sits down; their changex moves
 // the follow camera on the script's own object.
 class M3l3_pathFollowerEnd : public ph_teacher::route_script<M3l3_pathFollowerEnd> {
-  PH_ROUTE_CLASS(M3l3_pathFollowerEnd)
+  PH_ROUTE_CLASS(M3l3_pathFollowerEnd, changex, Stop, load_next)
   GO charwalkCam, charwalk, charSitCam, charSit;
   ph::Ref<ph::AudioSource> Crying;  // not played
-
- private:
-  bool is_point4 = false;
-  PH_OPERATIONS(M3l3_pathFollowerEnd, changex, Stop, load_next)
 };
 
 class M3l4_pathFollowerEnd : public ph_teacher::route_script<M3l4_pathFollowerEnd> {
-  PH_ROUTE_CLASS(M3l4_pathFollowerEnd)
+  PH_ROUTE_CLASS(M3l4_pathFollowerEnd, changex, Stop, load_next)
   GO charwalkCam, charwalk, charSitCam, charSit;  // charSitCam not changed
   ph::Ref<ph::AudioSource> Crying;  // not played
-
- private:
-  bool is_point4 = false;
-  PH_OPERATIONS(M3l4_pathFollowerEnd, changex, Stop, load_next)
 };
 
 #undef PH_ROUTE_CLASS
