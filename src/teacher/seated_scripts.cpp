@@ -9,7 +9,8 @@ PH_REGISTER(M3l1CharSit)
 
 using staging::wait;
 
-// --- l1_charSit
+// ---------------------------------------------------------------------------------------------
+// l1_charSit
 
 void l1_charSit::Start() {
   isTrap = false;
@@ -28,7 +29,8 @@ void l1_charSit::describe(ph::ClassBuilder<l1_charSit>& c) {
   c.field("trapinHand", &l1_charSit::trapinHand).field("cry_sound", &l1_charSit::cry_sound);
 }
 
-// --- m3l3CharSit
+// ---------------------------------------------------------------------------------------------
+// m3l3CharSit
 
 void m3l3CharSit::Start() { Invoke("PlayParticle", 7.f); }
 
@@ -42,7 +44,8 @@ void m3l3CharSit::describe(ph::ClassBuilder<m3l3CharSit>& c) {
   c.field("cakebomb", &m3l3CharSit::cakebomb).field("m_cakebomb", &m3l3CharSit::m_cakebomb);
 }
 
-// --- m3l4CharSit
+// ---------------------------------------------------------------------------------------------
+// m3l4CharSit
 
 void m3l4CharSit::Start() { StartCoroutine(PickPaper()); }
 
