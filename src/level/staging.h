@@ -109,7 +109,9 @@ constexpr Word ambient(ph::Vec4 colour) { return {.kind = Kind::Ambient, .vec = 
 constexpr Word untag(std::string_view tag) { return {.kind = Kind::Untag, .text = tag}; }
 constexpr Word win() { return {.kind = Kind::Win}; }
 constexpr Word lose() { return {.kind = Kind::Lose}; }
-constexpr Word anim(std::string_view parameter, bool v) { return {.kind = Kind::AnimBool, .text = parameter, .value = v}; }
+constexpr Word anim(std::string_view parameter, bool v) {
+  return {.kind = Kind::AnimBool, .text = parameter, .value = v};
+}
 
 template <class Owner> constexpr Action<Owner> optional(Action<Owner> a) {
   a.optional = true;

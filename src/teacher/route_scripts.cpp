@@ -147,8 +147,10 @@ const RouteStaging<l2_pathFollowerStrt>& l2_pathFollowerStrt::staging_table() {
                               offset(staging::Z, {0.f, 0.f, 1.f}), schedule("changex", 3.f), PLAY(pickSound)};
   static constexpr A at4[] = {log("point 4"), schedule("Stop", 5.f)};  // she walks on meanwhile
   static constexpr Row rows[] = {{3, true, at3}, {4, true, at4}};
-  static constexpr A stop[] = {agent_speed(0.f), Staged::stop(), HIDE(bowl_n_hand), SHOW(bowl_on_table), PLAY(pickSound)};
-  static constexpr Op ops[] = {{"changex", Shared<Staged>::changex}, {"Stop", stop}, {"load_next", Shared<Staged>::lose}};
+  static constexpr A stop[] = {agent_speed(0.f), Staged::stop(), HIDE(bowl_n_hand), SHOW(bowl_on_table),
+                               PLAY(pickSound)};
+  static constexpr Op ops[] = {
+      {"changex", Shared<Staged>::changex}, {"Stop", stop}, {"load_next", Shared<Staged>::lose}};
   ROUTE_TABLE_IS(.start = start, .rows = rows, .operations = ops);
 }
 
@@ -184,7 +186,8 @@ const RouteStaging<M2l2_pathFollowerStart>& M2l2_pathFollowerStart::staging_tabl
   static constexpr Row rows[] = {{2, true, at2}, {3, true, at3}};
   static constexpr A stop[] = {agent_speed(0.f), Staged::stop(), HIDE(pizza_in_hand), SHOW(pizza_on_table),
                                PLAY(pickSound)};
-  static constexpr Op ops[] = {{"changex", Shared<Staged>::changex}, {"Stop", stop}, {"load_next", Shared<Staged>::lose}};
+  static constexpr Op ops[] = {
+      {"changex", Shared<Staged>::changex}, {"Stop", stop}, {"load_next", Shared<Staged>::lose}};
   ROUTE_TABLE_IS(.start = start, .rows = rows, .operations = ops);
 }
 
@@ -284,7 +287,8 @@ const RouteStaging<l3_pathFollowerEnd>& l3_pathFollowerEnd::staging_table() {
 const RouteStaging<M2l1_pathFollowerEnd>& M2l1_pathFollowerEnd::staging_table() {
   ROUTE_TABLE(M2l1_pathFollowerEnd);
   static constexpr A start[] = {HIDE(Teacher)};
-  static constexpr Op ops[] = {{"changex", Shared<Staged>::changex}, {"Stop", Shared<Staged>::stop_walking}, {"load_next", {}}};
+  static constexpr Op ops[] = {
+      {"changex", Shared<Staged>::changex}, {"Stop", Shared<Staged>::stop_walking}, {"load_next", {}}};
   ROUTE_TABLE_IS(.start = start, .rows = Shared<Staged>::cry_at_two, .operations = ops);
 }
 

@@ -64,7 +64,7 @@ template <class Self> class route_script : public ph::Behaviour<Self>, public ro
   std::vector<GO> path;       // one-way route, in walking order
   float reachDistance = 0.1f; // reached when strictly nearer (3D)
 
-  void Start() override;      // the guards cleared, the agent at its speed, the start's actions
+  void Start() override;      // once rows cleared, the agent at its speed, the start's actions
   void Update() override;     // the route step, then the rows
 
   // The operations the scripts share; each runs its class's row of that name. A class offers by
@@ -81,8 +81,12 @@ template <class Self> class route_script : public ph::Behaviour<Self>, public ro
 
   // Words of the rows, besides those of staging.h
   using A = staging::Action<Self>;
-  static constexpr A stop() { return {.kind = staging::Kind::SetMember, .name = "is_stop", .member = &route_script::is_stop, .value = true}; }
-  static constexpr A offset(unsigned axes, ph::Vec3 v) { return staging::offset<Self>(&route_script::camera, "camera", axes, v); }
+  static constexpr A stop() {
+    return {.kind = staging::Kind::SetMember, .name = "is_stop", .member = &route_script::is_stop, .value = true};
+  }
+  static constexpr A offset(unsigned axes, ph::Vec3 v) {
+    return staging::offset<Self>(&route_script::camera, "camera", axes, v);
+  }
   static constexpr A offset_x(float v) { return offset(staging::X, {v, 0.f, 0.f}); }
   static constexpr A own_offset_x(float v) { return staging::offset<Self>(nullptr, "", staging::X, {v, 0.f, 0.f}); }
   static constexpr A schedule(ph::OperationName<Self> op, float s) { return staging::schedule<Self>(op, s); }

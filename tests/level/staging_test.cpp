@@ -27,7 +27,8 @@ class stage_probe : public ph::Behaviour<stage_probe> {
     using Staged = stage_probe;
     static constexpr staging::Action<Staged> rows[] = {
         SHOW(prop), staging::log_number<Staged>("count ", &Staged::count), staging::wait(0.5f), PLAY(bell),
-        SET(rung, true), staging::wait(1.f), HIDE(prop), staging::offset<Staged>(&Staged::cam, "cam", staging::X | staging::Z, {-2.f, 9.f, 4.f})};
+        SET(rung, true), staging::wait(1.f), HIDE(prop),
+        staging::offset<Staged>(&Staged::cam, "cam", staging::X | staging::Z, {-2.f, 9.f, 4.f})};
     staging::run(*this, rows);
   }
   static void describe(ph::ClassBuilder<stage_probe>& c) {
@@ -42,7 +43,11 @@ json probe_scene() {
       {thing("prop", false), sound("bell"),
        {{"name", "cam"}, {"components", json::array({{{"type", "camera_follow"}, {"offset", v3(1, 1, 1)}}})}},
        {{"name", "probe"},
-        {"components", json::array({{{"type", "stage_probe"}, {"prop", "prop"}, {"bell", "bell"}, {"cam", "cam"}, {"count", 7}}})}}}));
+        {"components", json::array({{{"type", "stage_probe"},
+                                     {"prop", "prop"},
+                                     {"bell", "bell"},
+                                     {"cam", "cam"},
+                                     {"count", 7}}})}}}));
 }
 
 }  // namespace
