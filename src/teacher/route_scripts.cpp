@@ -140,18 +140,40 @@ template <class S> struct Shared {
   static_assert(table.rows.size() <= 32, "once rows are kept as bits");     \
   return table
 
+namespace {
+// The openings of levels 2 and 5: a prop from the shelf to her hand (with the pick sound and the
+// camera moving in), then onto the table by Stop.
+template <class S> struct Carry {
+  staging::Action<S> start[3], pick[6], stop[5];
+};
+template <class S>
+constexpr Carry<S> carry(staging::GO S::*shelf, std::string_view shelf_name, staging::GO S::*hand,
+                         std::string_view hand_name, staging::GO S::*table, std::string_view table_name) {
+  using staging::Kind;
+  using A = staging::Action<S>;
+  const A on_shelf{.kind = Kind::Show, .name = shelf_name, .object = shelf};
+  const A off_shelf{.kind = Kind::Hide, .name = shelf_name, .object = shelf};
+  const A in_hand{.kind = Kind::Show, .name = hand_name, .object = hand};
+  const A out_of_hand{.kind = Kind::Hide, .name = hand_name, .object = hand};
+  const A on_table{.kind = Kind::Show, .name = table_name, .object = table};
+  const A off_table{.kind = Kind::Hide, .name = table_name, .object = table};
+  const A sound{.kind = Kind::Play, .name = "pickSound", .sound = &S::pickSound};
+  return {{on_shelf, out_of_hand, off_table},
+          {anim("is_pick", true), off_shelf, in_hand, S::offset(staging::Z, {0.f, 0.f, 1.f}),
+           S::schedule("changex", 3.f), sound},
+          {agent_speed(0.f), S::stop(), out_of_hand, on_table, sound}};
+}
+#define CARRIED(shelf, hand, table) &Staged::shelf, #shelf, &Staged::hand, #hand, &Staged::table, #table
+}  // namespace
+
 const RouteStaging<l2_pathFollowerStrt>& l2_pathFollowerStrt::staging_table() {
   ROUTE_TABLE(l2_pathFollowerStrt);
-  static constexpr A start[] = {SHOW(bowl_on_shelf), HIDE(bowl_n_hand), HIDE(bowl_on_table)};
-  static constexpr A at3[] = {anim("is_pick", true), HIDE(bowl_on_shelf), SHOW(bowl_n_hand),
-                              offset(staging::Z, {0.f, 0.f, 1.f}), schedule("changex", 3.f), PLAY(pickSound)};
+  static constexpr auto bowl = carry<Staged>(CARRIED(bowl_on_shelf, bowl_n_hand, bowl_on_table));
   static constexpr A at4[] = {log("point 4"), schedule("Stop", 5.f)};  // she walks on meanwhile
-  static constexpr Row rows[] = {{3, true, at3}, {4, true, at4}};
-  static constexpr A stop[] = {agent_speed(0.f), Staged::stop(), HIDE(bowl_n_hand), SHOW(bowl_on_table),
-                               PLAY(pickSound)};
+  static constexpr Row rows[] = {{3, true, bowl.pick}, {4, true, at4}};
   static constexpr Op ops[] = {
-      {"changex", Shared<Staged>::changex}, {"Stop", stop}, {"load_next", Shared<Staged>::lose}};
-  ROUTE_TABLE_IS(.start = start, .rows = rows, .operations = ops);
+      {"changex", Shared<Staged>::changex}, {"Stop", bowl.stop}, {"load_next", Shared<Staged>::lose}};
+  ROUTE_TABLE_IS(.start = bowl.start, .rows = rows, .operations = ops);
 }
 
 const RouteStaging<l3_pathFollowerStrt>& l3_pathFollowerStrt::staging_table() {
@@ -179,16 +201,12 @@ const RouteStaging<M2l1_pathFollowerStrt>& M2l1_pathFollowerStrt::staging_table(
 
 const RouteStaging<M2l2_pathFollowerStart>& M2l2_pathFollowerStart::staging_table() {
   ROUTE_TABLE(M2l2_pathFollowerStart);
-  static constexpr A start[] = {SHOW(pizza_on_shelf), HIDE(pizza_in_hand), HIDE(pizza_on_table)};
-  static constexpr A at2[] = {anim("is_pick", true), HIDE(pizza_on_shelf), SHOW(pizza_in_hand),
-                              offset(staging::Z, {0.f, 0.f, 1.f}), schedule("changex", 3.f), PLAY(pickSound)};
+  static constexpr auto pizza = carry<Staged>(CARRIED(pizza_on_shelf, pizza_in_hand, pizza_on_table));
   static constexpr A at3[] = {log("point 4"), CALL(Stop)};
-  static constexpr Row rows[] = {{2, true, at2}, {3, true, at3}};
-  static constexpr A stop[] = {agent_speed(0.f), Staged::stop(), HIDE(pizza_in_hand), SHOW(pizza_on_table),
-                               PLAY(pickSound)};
   static constexpr Op ops[] = {
-      {"changex", Shared<Staged>::changex}, {"Stop", stop}, {"load_next", Shared<Staged>::lose}};
-  ROUTE_TABLE_IS(.start = start, .rows = rows, .operations = ops);
+      {"changex", Shared<Staged>::changex}, {"Stop", pizza.stop}, {"load_next", Shared<Staged>::lose}};
+  static constexpr Row rows[] = {{2, true, pizza.pick}, {3, true, at3}};
+  ROUTE_TABLE_IS(.start = pizza.start, .rows = rows, .operations = ops);
 }
 
 const RouteStaging<M2l3_pathFollowerStart>& M2l3_pathFollowerStart::staging_table() {
@@ -344,6 +362,7 @@ const RouteStaging<M3l4_pathFollowerEnd>& M3l4_pathFollowerEnd::staging_table() 
 }
 
 #undef ROUTE_TABLE_IS
+#undef CARRIED
 #undef ROUTE_TABLE
 
 // ---------------------------------------------------------------------------------------------
