@@ -267,32 +267,48 @@ const DC::Handler* find_handler(std::string_view name) {
 
 }  // namespace
 
+// A step may run when its detection flag is up (`detected`), its condition holds and
+// its handler is not pending: a handler still pending, or one it schedules, keeps its step from
+// starting again.
+bool DoorControl::step_ready(const Step& s, bool detected) const {
+  if (!detected) return false;
+  const StepCondition& c = s.condition;
+  if (c.flag && *c.flag != c.want) return false;
+  if (c.unless && this->*c.unless) return false;
+  if (c.present) {
+    ph::GameObject* o = (this->*c.present).get();
+    if (!o || !o->active_in_hierarchy()) return false;
+  }
+  std::string_view name = s.handler;
+  for (int depth = 0; depth < 4 && !name.empty(); ++depth) {
+    if (Component::IsInvoking(name)) return false;
+    const Handler* h = find_handler(name);
+    name = {};
+    if (h)
+      for (const Action& a : h->actions)
+        if (a.kind == Action::Kind::Schedule) name = a.text;
+  }
+  return true;
+}
+
 bool DoorControl::item_steps() {
-  // A handler still pending, or one it schedules, keeps its step from starting again.
-  auto pending = [this](std::string_view name) {
-    for (int depth = 0; depth < 4 && !name.empty(); ++depth) {
-      if (Component::IsInvoking(name)) return true;
-      const Handler* h = find_handler(name);
-      name = {};
-      if (h)
-        for (const Action& a : h->actions)
-          if (a.kind == Action::Kind::Schedule) name = a.text;
-    }
-    return false;
-  };
   for (auto table : {DoorTables::steps_1_12(), DoorTables::steps_13_28()}) {
     for (const Step& s : table) {
-      if (!*s.detect) continue;
-      const StepCondition& c = s.condition;
-      if (c.flag && *c.flag != c.want) continue;
-      if (c.unless && this->*c.unless) continue;
-      if (!s.handler.empty() && pending(s.handler)) continue;
+      if (!step_ready(s, *s.detect)) continue;
       staging::run(*this, s.press);
       if (!s.handler.empty()) invoke_by_name(s.handler, s.delay);
       return true;
     }
   }
   return false;
+}
+
+std::vector<const bool*> DoorControl::ready_detections() const {
+  std::vector<const bool*> out;
+  for (auto table : {DoorTables::steps_1_12(), DoorTables::steps_13_28()})
+    for (const Step& s : table)
+      if (step_ready(s, true)) out.push_back(s.detect);
+  return out;
 }
 
 void DoorControl::run_handler(std::string_view name) {

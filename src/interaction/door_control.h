@@ -17,6 +17,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "level/staging.h"
 #include "platform/audio.h"
@@ -227,6 +228,9 @@ class DoorControl : public ph::Behaviour<DoorControl> {
   bool button_lit() const;                          // b_door pressable
   int mode() const { return i_mode; }               // "SelectMode" at the last zone entry
   int level() const { return i_level; }            // "SelectLevel" at the last zone entry
+  // The detection flags whose look and press would run an item step now (its condition holds and
+  // its handler is not pending): what a player would look at next.
+  std::vector<const bool*> ready_detections() const;
 
   // One element of a step or handler: show, hide, animate, darken, type, lower, set, ...
   using Action = staging::Action<DoorControl>;
@@ -240,6 +244,7 @@ class DoorControl : public ph::Behaviour<DoorControl> {
   friend struct DoorTables;
   void run_handler(std::string_view name);            // a handler row by its operation name
   bool item_steps();                                  // the item part of the press; false: none ran
+  bool step_ready(const Step& s, bool detected) const;
   bool door_press();                                  // the door part of the press; false: none ran
   void swing(const Door& d);
   void strike_level4_lock();

@@ -71,7 +71,10 @@ std::span<const DC::Step> DoorTables::steps_1_12() {
       {"7.3", &CR::is_M3Pillow_detect, {}, p7_3, 1.0f, handler("M3StopAnimPillow")},
       {"7.4", &CR::is_M3PillowPlaced_detect, {}, p7_4, 1.0f, handler("M3StopAnimPillowDetect")},
       {"8.1", &CR::is_M3hammerDetect, {}, p8_1, 1.0f, handler("M3StopAnimHammerPick")},
-      {"8.2", &CR::is_M3l2LockDetect, needs(&DC::is_M3l2hammer_pick), p8_2, 0.5f, handler("M3l3LockBreak")},
+      // Only while the lock is there: the ray that saw the falling lock keeps its flag up when it
+      // moves on to the cat, and a press would strike the gone lock instead of taking the cat.
+      {"8.2", &CR::is_M3l2LockDetect, {.flag = &DC::is_M3l2hammer_pick, .present = &DC::m3l2lock}, p8_2, 0.5f,
+       handler("M3l3LockBreak")},
       {"8.3", &CR::is_M3l2CatDetect, {}, p8_3, 1.0f, handler("M3l2CatPickAnim")},
       {"9.1", &CR::is_M3sparkDetect, {}, p9_1, 0.5f, handler("M3l3SparkleAnim")},
       {"9.2", &CR::is_M3cakeDetect, needs(&DC::is_M3l3sparkle_pick), p9_2, 0.5f, handler("M3l3SparkleOnCakeAnim")},

@@ -17,11 +17,13 @@
 #include "interaction/door_swing.h"
 #include "level/staging_words.h"
 
-// When a step may run besides its detection flag: `flag` equals `want`, and `unless` is false.
+// When a step may run besides its detection flag: `flag` equals `want`, `unless` is false, and
+// the object of `present` is shown (a lock that is gone cannot be struck again).
 struct StepCondition {
   bool* flag = nullptr;
   bool want = true;
   bool DoorControl::*unless = nullptr;
+  ph::Ref<ph::GameObject> DoorControl::*present = nullptr;
 };
 
 struct DoorControl::Step {

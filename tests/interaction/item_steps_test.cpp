@@ -219,6 +219,26 @@ TEST(ItemSteps, TheCupboardLockNeedsTheHammerThenOpensTheCupboard) {
   EXPECT_EQ(s.typed(), "Now Pic This Cat Before Teacher Come");
 }
 
+// Seen from the lock's place, the falling lock keeps its flag up while the ray moves on to the
+// cat: the press must take the cat, not strike the lock that is gone.
+TEST(ItemSteps, AGoneCupboardLockIsNotStruckAgain) {
+  test::InteractionScene s;
+  Animator& hand = *s.item("anim_hand").get<Animator>();
+  DC::is_M3l2hammer_pick = true;
+  CR::is_M3l2LockDetect = true;
+  s.dc().door_open_close();
+  s.seconds(0.55f);
+  CR::is_M3l2LockDetect = true;  // the ray sees the lock once more as it falls
+  s.seconds(1);
+  ASSERT_FALSE(s.item_shown("m3l2lock"));
+  CR::is_M3l2CatDetect = true;
+  s.dc().door_open_close();
+  EXPECT_FALSE(hand.GetBool("is_attack"));
+  EXPECT_TRUE(s.animating("cat_in_cupBoard"));
+  s.seconds(1.1f);
+  EXPECT_TRUE(Player::is_catPicked);
+}
+
 TEST(ItemSteps, TheKeypadOpensOnlyAfterTheCodeIsReadWhichTypesAtOnce) {
   test::InteractionScene s;
   s.item("lvl26pannel").SetActive(false);
