@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/autoplay.h"
 #include "app/drive_verbs.h"
 #include "engine/driver.h"
 #include "engine/engine.h"
@@ -63,32 +64,39 @@ struct ShotRequest {
   std::string log_file;
 };
 
+// A data folder of its own for a run that must not touch the player's progress; removed with it.
+struct TempDataDir {
+  std::filesystem::path dir;
+  TempDataDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "prankhouse-run-XXXXXX").string();
+    if (mkdtemp(pattern.data())) dir = pattern;
+  }
+  ~TempDataDir() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+  TempDataDir(const TempDataDir&) = delete;
+  TempDataDir& operator=(const TempDataDir&) = delete;
+};
+
 // One frame of a scene, headless, rendered offscreen. Without --data-dir the preferences live in
 // a temporary folder, so a picture never touches the player's progress.
 int run_screenshot(const ShotRequest& r) {
-  std::filesystem::path temp;
-  EngineOptions opts;
-  opts.scenes_dir = r.scenes_dir.empty() ? default_scenes_dir() : std::filesystem::path(r.scenes_dir);
+  std::optional<TempDataDir> temp;
   if (r.data_dir.empty()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "prankhouse-shot-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
+    temp.emplace();
+    if (temp->dir.empty()) {
       std::cerr << "prankhouse: cannot make a temporary data folder\n";
       return 2;
     }
-    temp = pattern;
   }
-  opts.data_dir = r.data_dir.empty() ? temp : std::filesystem::path(r.data_dir);
+  EngineOptions opts;
+  opts.scenes_dir = r.scenes_dir.empty() ? default_scenes_dir() : std::filesystem::path(r.scenes_dir);
+  opts.data_dir = temp ? temp->dir : std::filesystem::path(r.data_dir);
   opts.seed = r.seed;
   opts.log_file = r.log_file;
   opts.log_to_stderr = false;
   opts.headless = true;
-  struct Cleanup {
-    std::filesystem::path dir;
-    ~Cleanup() {
-      std::error_code ec;
-      if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-    }
-  } cleanup{temp};
   try {
     return reporting_bad_data([&] {
       Engine engine(opts);
@@ -142,6 +150,7 @@ int run_cli(int argc, char** argv) {
   app.add_flag("--help-drive", help_drive, "Print the drive-script verbs and their fields (the README's table)");
   bool check_scenes = false;
   std::string frame_stats_file;
+  std::string autoplay, autoplay_view;
   app.add_flag("--headless", headless, "Run without a window, at 1/60 s per frame");
   app.add_option("--frame-stats", frame_stats_file,
                  "Write every frame's wall time to this CSV file and print p50/p99 at exit");
@@ -151,6 +160,12 @@ int run_cli(int argc, char** argv) {
   app.add_option("--frames", frames, "Headless: run this many frames")->check(CLI::NonNegativeNumber);
   app.add_option("--drive", drive_file, "Headless: run a drive script (JSON lines) and exit 1 if an expectation fails")
       ->check(CLI::ExistingFile);
+  app.add_option("--autoplay", autoplay,
+                 "Headless: the bot plays these levels (all, N or N-M) against the live teacher and prints a table")
+      ->excludes(app.get_option("--drive"));
+  app.add_option("--autoplay-view", autoplay_view,
+                 "Autoplay: write the player's view as PNGs into this folder when seen and at each press (needs xvfb-run)")
+      ->needs(app.get_option("--autoplay"));
   app.add_option("--data-dir", data_dir, "Where the preference store lives (default $XDG_DATA_HOME/prankhouse)");
   app.add_option("--scenes", scenes_dir, "Where the scene files are read from")->check(CLI::ExistingDirectory);
   app.add_option("--seed", seed, "Seed of the random generator");
@@ -172,6 +187,7 @@ int run_cli(int argc, char** argv) {
   auto* excl_d = app.get_option("--drive");
   excl_s->excludes(excl_f)->excludes(excl_d);
   excl_f->excludes(excl_d);
+  app.get_option("--autoplay")->excludes(excl_s)->excludes(excl_f)->excludes(app.get_option("--screenshot"));
 
   try {
     app.parse(argc, argv);
@@ -211,22 +227,42 @@ int run_cli(int argc, char** argv) {
          frames >= 0 ? frames : static_cast<int64_t>(std::ceil((seconds >= 0 ? seconds : 1.0) * 60.0 - 1e-9)),
          scenes_dir, data_dir, seed, log_file});
   }
-  if (!headless && (seconds >= 0 || frames >= 0 || !drive_file.empty())) {
-    std::cerr << "prankhouse: --seconds, --frames and --drive run headless: add --headless (see --help)\n";
+  if (!headless && (seconds >= 0 || frames >= 0 || !drive_file.empty() || !autoplay.empty())) {
+    std::cerr << "prankhouse: --seconds, --frames, --drive and --autoplay run headless: add --headless (see --help)\n";
     return 2;
   }
-  if (headless && seconds < 0 && frames < 0 && drive_file.empty()) {
-    std::cerr << "prankhouse: --headless needs --seconds, --frames or --drive (see --help)\n";
+  if (headless && seconds < 0 && frames < 0 && drive_file.empty() && autoplay.empty()) {
+    std::cerr << "prankhouse: --headless needs --seconds, --frames, --drive or --autoplay (see --help)\n";
     return 2;
+  }
+  std::vector<int> autoplay_levels;
+  if (!autoplay.empty()) {
+    std::string error;
+    auto levels = parse_autoplay_levels(autoplay, error);
+    if (!levels) {
+      std::cerr << "prankhouse: " << error << "\n";
+      return 2;
+    }
+    autoplay_levels = *levels;
   }
 
+  // The bot's wins and coins never land in the player's own progress unless asked to.
+  std::optional<TempDataDir> autoplay_data;
+  if (!autoplay.empty() && data_dir.empty()) {
+    autoplay_data.emplace();
+    if (autoplay_data->dir.empty()) {
+      std::cerr << "prankhouse: cannot make a temporary data folder\n";
+      return 2;
+    }
+  }
   EngineOptions opts;
   opts.scenes_dir = scenes_dir.empty() ? default_scenes_dir() : std::filesystem::path(scenes_dir);
-  opts.data_dir = data_dir.empty() ? default_data_dir() : std::filesystem::path(data_dir);
+  opts.data_dir = autoplay_data ? autoplay_data->dir : data_dir.empty() ? default_data_dir() : std::filesystem::path(data_dir);
   opts.seed = seed;
   opts.log_file = log_file;
   opts.headless = headless;
   opts.frame_stats_file = frame_stats_file;
+  if (!autoplay.empty()) opts.log_to_stderr = false;  // the table is the output; the log file keeps the rest
   if (!clock.empty() && !parse_iso8601(clock, opts.clock_start_utc)) {
     std::cerr << "prankhouse: --clock: expected a UTC time like 2025-01-01T00:00:00Z, got \"" << clock << "\"\n";
     return 2;
@@ -248,7 +284,16 @@ int run_cli(int argc, char** argv) {
     if (!headless) return run_window(opts);
     Engine engine(opts);
     int rc = 0;
-    if (!drive_file.empty()) {
+    if (!autoplay_levels.empty()) {
+      AutoplayHints hints;
+      try {
+        hints = AutoplayHints::load(opts.scenes_dir / "autoplay_hints.json");
+      } catch (const std::runtime_error& e) {
+        std::cerr << "prankhouse: " << e.what() << "\n";
+        return 2;
+      }
+      rc = run_autoplay(engine, autoplay_levels, seed, hints, std::cout, autoplay_view);
+    } else if (!drive_file.empty()) {
       Driver driver(engine, drive_verbs());
       rc = driver.run(script, std::cerr);
     } else {

@@ -198,6 +198,12 @@ bool DoorControl::zone_entered(std::string_view tag) const {
   return false;
 }
 
+bool DoorControl::knows_zone(std::string_view tag) {
+  for (const Door& d : DoorTables::zone_doors())
+    if (d.zone == tag) return true;
+  return false;
+}
+
 bool DoorControl::door_open(std::string_view door) const {
   for (const Door& d : DoorTables::zone_doors())
     if (d.name == door) return this->*d.open;

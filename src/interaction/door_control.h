@@ -224,6 +224,7 @@ class DoorControl : public ph::Behaviour<DoorControl> {
   // --- state, for the look-at ray, drive scripts and tests
   bool in_door_zone() const;                        // some zone is entered
   bool zone_entered(std::string_view tag) const;    // "main_door", "door1", ... ; false if unknown
+  static bool knows_zone(std::string_view tag);     // a zone tag whose door the button swings
   bool door_open(std::string_view door) const;      // by door object field: "door2", "r_almari_door"
   bool button_lit() const;                          // b_door pressable
   int mode() const { return i_mode; }               // "SelectMode" at the last zone entry

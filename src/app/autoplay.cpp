@@ -1,0 +1,744 @@
+// The autoplay bot and its runner. Index:
+//   Levels and hints    the "all|N|N-M" argument, scenes/autoplay_hints.json
+//   Bot                 one level's player: what to do next, a safe way there, the inputs
+//   Runner              a level from the level selection's prefs to the result, the table
+//
+// The bot acts only through the player's inputs: the walk stick and the look (the platform's
+// input state, as the gamepad feeds it), the action button and the UI buttons (pressed as a
+// finger would). Everything it reads about the teachers is 0.2 s old (TeacherWatch), and it
+// presses a button only once what calls for the press has been on screen that long.
+#include "app/autoplay.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iomanip>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "interaction/auto_door.h"
+#include "app/autoplay_sight.h"
+#include "engine/engine.h"
+#include "engine/input_state.h"
+#include "engine/nav/navmesh.h"
+#include "engine/prefs/preference_store.h"
+#include "frontend/scene_view.h"
+#include "interaction/camera_raycast.h"
+#include "interaction/door_control.h"
+#include "level/level_handeling.h"
+#include "level/player.h"
+#include "platform/physics.h"
+#include "platform/player.h"
+#include "platform/ui.h"
+
+namespace ph {
+
+// ---------------------------------------------------------------------------------------------
+// Levels and hints
+
+std::optional<std::vector<int>> parse_autoplay_levels(const std::string& spec, std::string& error) {
+  auto number = [](const std::string& s) -> int {
+    if (s.empty() || s.size() > 2 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return -1;
+    return std::stoi(s);
+  };
+  int first = 1, last = 28;
+  if (spec != "all") {
+    size_t dash = spec.find('-');
+    first = number(spec.substr(0, dash));
+    last = dash == std::string::npos ? first : number(spec.substr(dash + 1));
+  }
+  if (first < 1 || last > 28 || first > last) {
+    error = "--autoplay: expected all, a level N or a range N-M of levels 1 to 28, got \"" + spec + "\"";
+    return std::nullopt;
+  }
+  std::vector<int> out;
+  for (int n = first; n <= last; ++n) out.push_back(n);
+  return out;
+}
+
+const AutoplayHints::Level* AutoplayHints::find(int level) const {
+  for (const Level& l : levels)
+    if (l.level == level) return &l;
+  return nullptr;
+}
+
+AutoplayHints AutoplayHints::load(const std::filesystem::path& file) {
+  AutoplayHints hints;
+  std::ifstream in(file);
+  if (!in) return hints;  // no hints: the bot works everything out itself
+  nlohmann::json j;
+  try {
+    in >> j;
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error(file.string() + ": not JSON: " + e.what());
+  }
+  auto bad = [&](const std::string& where, const std::string& what) {
+    return std::runtime_error(file.string() + ": " + where + ": " + what);
+  };
+  if (!j.is_object() || !j.contains("levels") || !j["levels"].is_array())
+    throw bad("top level", "expected {\"levels\": [...]}");
+  for (size_t i = 0; i < j["levels"].size(); ++i) {
+    const auto& e = j["levels"][i];
+    std::string where = "levels[" + std::to_string(i) + "]";
+    for (auto it = e.begin(); e.is_object() && it != e.end(); ++it)
+      if (it.key() != "level" && it.key() != "waits" && it.key() != "why") throw bad(where, "unknown field \"" + it.key() + "\"");
+    if (!e.is_object() || !e.contains("level") || !e["level"].is_number_integer() || e["level"] < 1 || e["level"] > 28)
+      throw bad(where, "\"level\" must be a level number 1 to 28");
+    if (!e.contains("why") || !e["why"].is_string() || e["why"].get<std::string>().empty())
+      throw bad(where, "\"why\" must say what the bot cannot work out itself");
+    Level l;
+    l.level = e["level"];
+    if (hints.find(l.level)) throw bad(where, "level " + std::to_string(l.level) + " has hints already");
+    if (e.contains("waits")) {
+      if (!e["waits"].is_array()) throw bad(where, "\"waits\" must be a list of [x, y, z, seconds]");
+      for (const auto& w : e["waits"]) {
+        if (!w.is_array() || w.size() != 4 || !std::all_of(w.begin(), w.end(), [](const auto& v) { return v.is_number(); }))
+          throw bad(where, "a wait must be [x, y, z, seconds], found " + w.dump());
+        if (w[3].get<float>() <= 0 || w[3].get<float>() > 120) throw bad(where, "a wait lasts 0 to 120 seconds, found " + w.dump());
+        l.waits.push_back(w.get<std::vector<float>>());
+      }
+    }
+    hints.levels.push_back(std::move(l));
+  }
+  return hints;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bot
+
+namespace {
+
+constexpr int kReact = TeacherWatch::kReactionFrames;  // 0.2 s
+constexpr float kTurnPerFrame = 120.f / 60.f;  // degrees: the gamepad stick's full turn, 120 a second
+constexpr float kHorizon = 8.f;                // seconds the bot looks ahead
+constexpr float kArrive = 0.15f;               // metres from a stand spot that count as there
+constexpr float kEyeHeight = 1.6f;
+
+float hdist(Vec3 a, Vec3 b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
+
+float path_length(const std::vector<Vec3>& c) {
+  float l = 0;
+  for (size_t i = 0; i + 1 < c.size(); ++i) l += glm::length(c[i + 1] - c[i]);
+  return l;
+}
+
+// The walk stick pushed toward a world direction, as far as `amount` (0..1), whatever the view.
+void push_stick(const CharacterController& cc, Vec3 dir, float amount) {
+  dir.y = 0;
+  if (glm::length(dir) < 1e-5f) return;
+  dir = glm::normalize(dir);
+  float yaw = glm::radians(cc.yaw());
+  Vec3 forward{std::sin(yaw), 0.f, -std::cos(yaw)}, right{std::cos(yaw), 0.f, std::sin(yaw)};
+  input_state().move = Vec2(glm::dot(dir, right), glm::dot(dir, forward)) * amount;
+}
+
+// A condition that has held for the reaction time.
+struct Noticed {
+  int frames = 0;
+  bool operator()(bool now) {
+    frames = now ? frames + 1 : 0;
+    return frames >= kReact;
+  }
+};
+
+struct Box {
+  Vec3 centre;
+  Quat rotation;
+  Vec3 half;
+};
+
+std::optional<Box> solid_box(const GameObject& o) {
+  for (auto* c : o.get_all<Collider>()) {
+    if (c->is_trigger || !c->is_active_and_enabled()) continue;
+    const Transform& t = o.transform();
+    Vec3 s = glm::abs(t.lossy_scale());
+    return Box{t.position() + t.rotation() * (c->center * t.lossy_scale()), t.rotation(), 0.5f * c->size * s};
+  }
+  return std::nullopt;
+}
+
+// What to look at and from where.
+struct Spot {
+  Vec3 feet;
+  Vec3 aim;
+};
+
+// Something to do: look at an object and press, or walk into the way out.
+struct Goal {
+  enum class Kind { None, Use, Exit } kind = Kind::None;
+  Ref<GameObject> object;
+  const bool* flag = nullptr;  // the detection flag the look raises
+  Spot spot;
+};
+
+class Bot {
+ public:
+  Bot(Engine& engine, int level, uint64_t seed, const AutoplayHints::Level* hints, std::filesystem::path view_dir)
+      : e_(engine), level_(level), rng_(seed * 7919u + static_cast<uint64_t>(level)), hints_(hints),
+        view_dir_(std::move(view_dir)) {}
+
+  int times_seen = 0;
+  int replans = 0;
+
+  void step();  // between two frames: reads the world, sets this frame's inputs
+
+ private:
+  struct Plan {
+    enum class Kind { None, Go, Hide } kind = Kind::None;
+    std::vector<Vec3> corners;
+    size_t next = 0;
+    bool direct = true;
+  };
+
+  Engine& e_;
+  int level_;
+  std::mt19937_64 rng_;
+  const AutoplayHints::Level* hints_;
+  std::filesystem::path view_dir_;  // pictures of the run's moments, when asked for
+  TeacherWatch watch_;
+  uint64_t frame_ = 0;
+  bool was_seen_ = false;
+  bool direct_was_safe_ = true;
+  Noticed ok_seen_, keypad_seen_, lit_seen_, door_lit_seen_;
+  std::string code_;            // the keypad code, read off the screen
+  size_t code_typed_ = 0;
+  int keypad_wait_ = 0;
+  Goal goal_;
+  Plan plan_;
+  uint64_t next_decision_ = 0;
+  uint64_t press_ready_at_ = 0;  // the button again, after a press
+  int aiming_frames_ = 0;
+  Vec3 anchor_{0.f};
+  int still_frames_ = 0;
+  size_t wait_index_ = 0;
+  uint64_t wait_until_ = 0;
+  std::map<uint32_t, uint64_t> shunned_;  // object slot -> frame until it is not tried
+  std::map<uint32_t, std::vector<Spot>> spots_;
+
+  GameObject* player() const;
+  CharacterController* controller() const;
+  const nav::NavMesh* mesh() const { return e_.navmesh(); }
+  void ui();
+  void play(GameObject& p, CharacterController& cc);
+  void decide(Vec3 feet);
+  Goal choose_goal(Vec3 feet);
+  const std::vector<Spot>& spots_of(GameObject& o, float reach, const std::string& tag);
+  std::optional<Vec3> sample_near(Vec3 around, float r_min, float r_max);
+  void walk(CharacterController& cc, Vec3 feet);
+  bool open_door_ahead(Vec3 feet);
+  void turn_toward(CharacterController& cc, Vec3 eye, Vec3 target);
+  void turn_to_yaw(CharacterController& cc, float yaw, float pitch);
+  bool press_action();
+  void trace_status();
+  void picture(const std::string& moment);
+};
+
+// The player's view at a moment of the run (seen, a press, the way out), for a person to watch
+// why the bot wins or loses. Needs a display (xvfb-run); without one the run goes on unpictured.
+void Bot::picture(const std::string& moment) {
+  if (view_dir_.empty()) return;
+  char name[64];
+  std::snprintf(name, sizeof name, "level%02d_%06llu_", level_, static_cast<unsigned long long>(frame_));
+  try {
+    std::filesystem::create_directories(view_dir_);
+    view::screenshot(e_, view_dir_ / (name + moment + ".png"));
+  } catch (const std::exception& ex) {
+    e_.log(std::string("autoplay: no picture: ") + ex.what());
+    view_dir_.clear();
+  }
+}
+
+// A line a second in the debug log: where the bot is and what it is after.
+void Bot::trace_status() {
+  GameObject* p = player();
+  if (!p) return;
+  Vec3 f = p->transform().position();
+  std::ostringstream line;
+  line.precision(3);
+  static const char* kinds[] = {"nothing", "use", "exit"};
+  static const char* plans[] = {"none", "go", "hide"};
+  line << "autoplay: t " << frame_ / 60 << " s at (" << f.x << ", " << f.y << ", " << f.z << "), "
+       << kinds[static_cast<int>(goal_.kind)] << " " << (goal_.object ? goal_.object->path() : std::string("-")) << ", "
+       << plans[static_cast<int>(plan_.kind)] << (plan_.direct ? "" : " round") << ", seen " << times_seen;
+  e_.log(line.str());
+}
+
+GameObject* Bot::player() const {
+  GameObject* p = GameObject::FindWithTag("Player");
+  return p && p->active_in_hierarchy() ? p : nullptr;
+}
+
+void Bot::step() {
+  ++frame_;
+  if (frame_ % 60 == 0 && level_handeling::isCutSceneSkip) trace_status();
+  InputState& in = input_state();
+  in.move = {0.f, 0.f};
+  watch_.observe(e_);
+  bool sees = watch_.any_sees_player(e_);
+  if (sees && !was_seen_) {
+    ++times_seen;
+    e_.log("autoplay: seen by the teacher at " + std::to_string(frame_) + " frames");
+    picture("seen");
+  }
+  was_seen_ = sees;
+  ui();
+  GameObject* p = player();
+  auto* cc = p ? p->get<CharacterController>() : nullptr;
+  if (!p || !cc || !mesh() || !level_handeling::isCutSceneSkip) return;
+  play(*p, *cc);
+}
+
+// The panels: OK under the objective, the keypad of level 26.
+void Bot::ui() {
+  level_handeling* lh = level_handeling::Instance.get();
+  GameObject* ok = lh ? lh->ok_btn.get() : nullptr;
+  Button* okb = ok ? ok->get<Button>() : nullptr;
+  if (ok_seen_(okb && ok->active_in_hierarchy() && okb->pressable()) && !level_handeling::is_time) okb->press();
+
+  DoorControl* dc = DoorControl::Instance.get();
+  if (!dc) return;
+  // The code on the computer's screen, remembered as a player would.
+  if (GameObject* screen = dc->codescreen.get(); screen && screen->active_in_hierarchy()) {
+    std::function<void(GameObject&)> read = [&](GameObject& o) {
+      if (auto* t = o.get<Text>(); t && !t->text().empty() &&
+          std::all_of(t->text().begin(), t->text().end(), [](char c) { return c >= '0' && c <= '9'; }))
+        code_ = t->text();
+      for (auto& ch : o.children()) read(*ch);
+    };
+    read(*screen);
+  }
+  GameObject* pad = dc->lvl26pannel.get();
+  if (!keypad_seen_(pad && pad->active_in_hierarchy()) || code_.empty()) {
+    if (!pad || !pad->active_in_hierarchy()) code_typed_ = 0;
+    return;
+  }
+  if (keypad_wait_ > 0) {
+    --keypad_wait_;
+    return;
+  }
+  if (code_typed_ >= code_.size()) return;
+  int digit = code_[code_typed_] - '0';
+  Button* key = nullptr;
+  std::function<void(GameObject&)> find = [&](GameObject& o) {
+    if (auto* b = o.get<Button>(); b && !key && o.active_in_hierarchy())
+      for (const Binding& bind : b->on_click)
+        if (const int* n = std::get_if<int>(&bind.arg); n && *n == digit && bind.operation == "onbtnclk") key = b;
+    for (auto& ch : o.children()) find(*ch);
+  };
+  find(*pad);
+  if (key && key->press()) {
+    ++code_typed_;
+    keypad_wait_ = 18;  // a finger's pace
+  }
+}
+
+void Bot::play(GameObject& p, CharacterController& cc) {
+  Vec3 feet = p.transform().position();
+  // Hints first: a level may need the bot to hold still somewhere before it goes.
+  if (hints_ && wait_index_ < hints_->waits.size()) {
+    const auto& w = hints_->waits[wait_index_];
+    Vec3 at{w[0], w[1], w[2]};
+    if (wait_until_ == 0 && hdist(feet, at) < 0.3f) wait_until_ = frame_ + static_cast<uint64_t>(w[3] * 60.f);
+    if (wait_until_ != 0 && frame_ >= wait_until_) {
+      ++wait_index_;
+      wait_until_ = 0;
+      plan_ = {};
+    } else if (wait_until_ == 0 && (plan_.kind == Plan::Kind::None || frame_ >= next_decision_)) {
+      if (auto q = mesh()->nearest_point(at); q) plan_ = {Plan::Kind::Go, mesh()->find_path(feet, *q), 0, true};
+      next_decision_ = frame_ + 30;
+    }
+    if (wait_until_ == 0) walk(cc, feet);
+    return;
+  }
+
+  if (frame_ >= next_decision_) decide(feet);
+
+  // At the stand spot: look at the thing and press once the button has lit for it.
+  if (goal_.kind == Goal::Kind::Use && plan_.kind == Plan::Kind::Go && hdist(feet, goal_.spot.feet) < kArrive + 0.1f &&
+      std::abs(feet.y - goal_.spot.feet.y) < 0.6f) {
+    Vec3 eye = cc.camera ? cc.camera->transform().position() : feet + Vec3(0.f, kEyeHeight, 0.f);
+    // Onto the very spot with the stick (the look was checked from there), turning meanwhile.
+    Vec3 off = goal_.spot.feet - feet;
+    off.y = 0;
+    if (glm::length(off) > 0.03f) push_stick(cc, off, std::min(1.f, glm::length(off) / (cc.walk_speed / 60.f)));
+    turn_toward(cc, eye, goal_.spot.aim);
+    bool lit = goal_.flag && *goal_.flag && DoorControl::Instance && DoorControl::Instance->button_lit();
+    if (lit_seen_(lit) && frame_ >= press_ready_at_) {
+      press_action();
+      if (GameObject* o = goal_.object.get()) shunned_[o->slot()] = frame_ + 240;  // give the step its time
+      goal_ = {};
+      plan_ = {};
+      next_decision_ = frame_ + kReact;
+      return;
+    }
+    if (++aiming_frames_ > 240) {  // the look never lit it: try another spot or thing
+      if (GameObject* o = goal_.object.get()) shunned_[o->slot()] = frame_ + 300;
+      aiming_frames_ = 0;
+      next_decision_ = frame_;
+    }
+    return;
+  }
+  aiming_frames_ = 0;
+  lit_seen_(false);
+  walk(cc, feet);
+}
+
+Goal Bot::choose_goal(Vec3 feet) {
+  Goal best;
+  bool* done = Player::flag(level_);
+  if (done && *done) {
+    if (level_ > 20) return best;  // the flag ends the level by itself
+    for (GameObject* zone : GameObject::FindGameObjectsWithTag("exit_point")) {
+      auto q = mesh()->nearest_point(zone->transform().position(), {1.f, 2.f, 1.f});
+      if (!q || !mesh()->has_path(feet, *q)) continue;
+      best.kind = Goal::Kind::Exit;
+      best.object = zone;
+      best.spot = {*q, *q};
+      return best;
+    }
+    return best;
+  }
+  DoorControl* dc = DoorControl::Instance.get();
+  if (!dc) return best;
+  std::vector<const bool*> ready = dc->ready_detections();
+  float best_len = 1e9f;
+  const camera_raycast::Row* rows = camera_raycast::rows();
+  for (int r = 0; r < camera_raycast::kFlagCount; ++r) {
+    const auto& row = rows[r];
+    if (std::find(ready.begin(), ready.end(), row.flag) == ready.end()) continue;
+    if (row.level != 0 && row.level != level_) continue;
+    for (GameObject* o : GameObject::FindGameObjectsWithTag(row.tag)) {
+      if (auto it = shunned_.find(o->slot()); it != shunned_.end() && it->second > frame_) continue;
+      for (const Spot& s : spots_of(*o, row.reach, std::string(row.tag))) {
+        auto path = mesh()->find_path(feet, s.feet);
+        if (path.empty()) continue;
+        float len = path_length(path);
+        if (len < best_len) {
+          best_len = len;
+          best.kind = Goal::Kind::Use;
+          best.object = o;
+          best.flag = row.flag;
+          best.spot = s;
+        }
+      }
+    }
+  }
+  return best;
+}
+
+// A press inside a door's zone swings the door instead of running the item step.
+bool in_door_zone(Vec3 feet) {
+  bool inside = false;
+  Engine::get().for_each_object(
+      [&](GameObject& o) {
+        for (auto* z : o.get_all<AutoDoor>())
+          for (Vec3 d : {Vec3(0.f), Vec3(0.4f, 0.f, 0.f), Vec3(-0.4f, 0.f, 0.f), Vec3(0.f, 0.f, 0.4f), Vec3(0.f, 0.f, -0.4f)})
+            if (z->is_active_and_enabled() && z->contains(feet + d + Vec3(0.f, 0.5f, 0.f))) inside = true;
+      },
+      false);
+  return inside;
+}
+
+// The doorways the player cannot open: zones the door controller does not know (an untagged
+// zone, such as the back door of the new mode's levels).
+std::vector<Vec3> locked_doorways() {
+  std::vector<Vec3> out;
+  Engine::get().for_each_object(
+      [&](GameObject& o) {
+        auto* z = o.get<AutoDoor>();
+        if (z && z->is_active_and_enabled() && !DoorControl::knows_zone(o.tag())) out.push_back(o.transform().position());
+      },
+      false);
+  return out;
+}
+
+bool through_any(const std::vector<Vec3>& corners, const std::vector<Vec3>& doorways) {
+  for (size_t i = 0; i + 1 < corners.size(); ++i) {
+    Vec3 a = corners[i], b = corners[i + 1];
+    float len = glm::length(b - a);
+    for (float x = 0; x <= len; x += 0.2f) {
+      Vec3 q = a + (b - a) * (x / std::max(len, 1e-3f));
+      for (Vec3 d : doorways)
+        if (hdist(q, d) < 0.6f && std::abs(q.y - d.y) < 1.5f) return true;
+    }
+  }
+  return false;
+}
+
+// Floor points from which the centre of the view meets the thing within reach.
+const std::vector<Spot>& Bot::spots_of(GameObject& o, float reach, const std::string& tag) {
+  auto it = spots_.find(o.slot());
+  if (it != spots_.end()) return it->second;
+  std::vector<Spot>& out = spots_[o.slot()];
+  auto box = solid_box(o);
+  if (!box) return out;
+  std::vector<Vec3> aims{box->centre};
+  for (float sx : {-0.5f, 0.5f})
+    for (float sz : {-0.5f, 0.5f}) aims.push_back(box->centre + box->rotation * (box->half * Vec3(sx, 0.3f, sz)));
+  e_.sync_physics();
+  std::vector<Spot> in_zones;  // the last resort: the press may swing the door instead
+  for (float r : {0.5f, 0.8f, 1.1f, 1.4f, 1.7f}) {
+    for (int k = 0; k < 16; ++k) {
+      float a = 6.2831853f * static_cast<float>(k) / 16.f;
+      Vec3 q = box->centre + Vec3(r * std::cos(a), 0.f, r * std::sin(a));
+      q.y = box->centre.y - 0.8f;
+      auto feet = mesh()->nearest_point(q, {0.15f, 1.2f, 0.15f});
+      if (!feet || hdist(*feet, q) > 0.2f) continue;
+      const bool zone = in_door_zone(*feet);
+      Vec3 eye = *feet + Vec3(0.f, kEyeHeight, 0.f);
+      for (Vec3 aim : aims) {
+        Vec3 d = aim - eye;
+        if (glm::length(d) > reach - 0.05f) continue;
+        auto hit = Physics::Raycast(eye, d, reach);
+        // Room for standing a little off the spot, and for the eye bobbing over the floor.
+        if (!hit || hit->game_object() != &o || hit->tag() != tag || hit->distance > reach - 0.3f) continue;
+        (zone ? in_zones : out).push_back({*feet, aim});
+        break;
+      }
+    }
+  }
+  if (out.empty()) out = std::move(in_zones);
+  return out;
+}
+
+std::optional<Vec3> Bot::sample_near(Vec3 around, float r_min, float r_max) {
+  std::uniform_real_distribution<float> angle(0.f, 6.2831853f), radius(r_min, r_max);
+  for (int tries = 0; tries < 4; ++tries) {
+    float a = angle(rng_), r = radius(rng_);
+    auto q = mesh()->nearest_point(around + Vec3(r * std::cos(a), 0.f, r * std::sin(a)), {0.6f, 1.f, 0.6f});
+    if (q) return q;
+  }
+  return std::nullopt;
+}
+
+// Chooses what to do and a way there that the teachers are not looking along; else a place out
+// of their sight to wait in; else the way that keeps out of sight longest.
+void Bot::decide(Vec3 feet) {
+  next_decision_ = frame_ + kReact;
+  if (std::abs(feet.y - anchor_.y) > 1e-3f || glm::length(feet - anchor_) > 0.3f) {
+    anchor_ = feet;
+    still_frames_ = 0;
+  } else {
+    still_frames_ += kReact;
+  }
+  Goal g = choose_goal(feet);
+  if (g.kind != goal_.kind || g.object != goal_.object.get() || hdist(g.spot.feet, goal_.spot.feet) > 0.05f) plan_ = {};
+  goal_ = g;
+  Forecast f = watch_.forecast(*mesh(), kHorizon);
+  const float speed = 2.6f;  // the walk, with its turns
+  const float stay = goal_.kind == Goal::Kind::Use ? 1.2f : 0.f;
+
+  struct Option {
+    Plan plan;
+    float danger;
+    float length;
+  };
+  std::vector<Option> go, hide;
+  const std::vector<Vec3> locked = locked_doorways();
+  auto consider = [&](std::vector<Option>& into, std::vector<Vec3> corners, Plan::Kind kind, bool direct, float linger) {
+    if (corners.empty() || through_any(corners, locked)) return;
+    float d = f.first_danger(corners, speed, 0.f, linger);
+    float len = path_length(corners);
+    into.push_back({{kind, std::move(corners), 0, direct}, d, len});
+  };
+
+  bool stuck = plan_.kind == Plan::Kind::Go && still_frames_ >= 90;
+  if (goal_.kind != Goal::Kind::None) {
+    // The plan in hand, while it stays out of sight.
+    if (plan_.kind == Plan::Kind::Go && !stuck) {
+      std::vector<Vec3> rest{feet};
+      rest.insert(rest.end(), plan_.corners.begin() + static_cast<long>(std::min(plan_.next, plan_.corners.size())),
+                  plan_.corners.end());
+      if (f.first_danger(rest, speed, 0.f, stay) >= f.horizon()) return;
+    }
+    if (!stuck) consider(go, mesh()->find_path(feet, goal_.spot.feet), Plan::Kind::Go, true, stay);
+    for (int i = 0; i < 14; ++i) {
+      auto v = sample_near(i % 2 ? feet : goal_.spot.feet, 1.5f, 7.f);
+      if (!v) continue;
+      auto a = mesh()->find_path(feet, *v), b = mesh()->find_path(*v, goal_.spot.feet);
+      if (a.empty() || b.empty()) continue;
+      a.insert(a.end(), b.begin() + 1, b.end());
+      consider(go, std::move(a), Plan::Kind::Go, false, stay);
+    }
+  }
+  bool direct_safe = false;
+  for (auto& o : go)
+    if (o.plan.direct && o.danger >= f.horizon()) direct_safe = true;
+  if (!direct_safe && direct_was_safe_ && goal_.kind != Goal::Kind::None) ++replans;
+  direct_was_safe_ = direct_safe;
+
+  // A long way round is worse than a short wait: detours are taken only when they stay short.
+  float direct_length = 1e9f;
+  for (auto& o : go)
+    if (o.plan.direct) direct_length = o.length;
+  if (direct_length > 1e8f && !go.empty())
+    for (auto& o : go) direct_length = std::min(direct_length, o.length);
+  const Option* best = nullptr;
+  for (auto& o : go)
+    if (o.danger >= f.horizon() && o.length <= 1.5f * direct_length + 3.f && (!best || o.length < best->length)) best = &o;
+  if (best) {
+    plan_ = best->plan;
+    return;
+  }
+  // Nowhere to go unseen: wait where she will not look (this spot, or one nearby).
+  consider(hide, {feet, feet}, Plan::Kind::Hide, true, kHorizon);
+  for (int i = 0; i < (f.chased() ? 24 : 16); ++i) {
+    auto v = sample_near(feet, 1.f, i < 8 ? 5.f : 14.f);
+    if (v) consider(hide, mesh()->find_path(feet, *v), Plan::Kind::Hide, false, kHorizon);
+  }
+  for (auto& o : hide)
+    if (o.danger >= f.horizon() && (!best || o.length < best->length)) best = &o;
+  if (!best) {
+    for (auto& o : hide) if (!best || o.danger > best->danger) best = &o;
+    for (auto& o : go) if (!best || o.danger > best->danger) best = &o;
+  }
+  // Chased: of the ways that keep her off longest, the one that ends furthest from her, so she
+  // gives up (beyond 15 m).
+  if (best && f.chased()) {
+    float keep = best->danger;
+    for (auto& o : hide)
+      if (o.danger >= keep - 1e-3f && f.nearest_chaser(o.plan.corners.back()) > f.nearest_chaser(best->plan.corners.back()))
+        best = &o;
+  }
+  if (best) plan_ = best->plan;
+}
+
+// Walks the plan with the stick; the view turns toward the way at the stick's pace.
+void Bot::walk(CharacterController& cc, Vec3 feet) {
+  if (plan_.kind == Plan::Kind::None || plan_.corners.empty()) return;
+  auto& c = plan_.corners;
+  while (plan_.next + 1 < c.size() && hdist(feet, c[plan_.next]) < 0.25f) ++plan_.next;
+  Vec3 to = c[plan_.next] - feet;
+  to.y = 0;
+  float dist = glm::length(to);
+  bool last = plan_.next + 1 == c.size();
+  if (last && dist < kArrive * 0.5f) return;
+  if (open_door_ahead(feet)) return;
+  Vec3 dir = to / std::max(dist, 1e-4f);
+  push_stick(cc, dir, last ? std::min(1.f, dist / (cc.walk_speed / 60.f)) : 1.f);
+  turn_to_yaw(cc, glm::degrees(std::atan2(dir.x, -dir.z)), 0.f);
+}
+
+// A closed door whose zone the player stands in, on the way: the action button opens it.
+bool Bot::open_door_ahead(Vec3 feet) {
+  Vec3 body = feet + Vec3(0.f, 0.5f, 0.f);
+  bool waiting = false;
+  e_.for_each_object(
+      [&](GameObject& o) {
+        for (auto* z : o.get_all<AutoDoor>()) {
+          if (waiting || !z->is_active_and_enabled() || !z->door || !z->contains(body) || AutoDoor::is_open(*z->door)) continue;
+          // Does the way go through this zone's closed leaf, within the next few metres?
+          std::vector<Box> leaves;
+          std::function<void(const GameObject&)> collect = [&](const GameObject& g) {
+            if (auto b = solid_box(g)) leaves.push_back(*b);
+            for (auto& ch : g.children()) collect(*ch);
+          };
+          collect(*z->door);
+          bool through = false;
+          Vec3 from = feet;
+          for (size_t i = plan_.next; i < plan_.corners.size() && !through; ++i) {
+            Vec3 to = plan_.corners[i];
+            for (float s = 0; s <= 1.f && !through; s += 0.1f) {
+              Vec3 q = from + (to - from) * s + Vec3(0.f, 1.f, 0.f);
+              if (glm::length(q - body) > 3.f) break;
+              for (const Box& b : leaves) {
+                Vec3 local = glm::inverse(b.rotation) * (q - b.centre);
+                if (glm::all(glm::lessThan(glm::abs(local), b.half + Vec3(0.35f)))) through = true;
+              }
+            }
+            from = to;
+          }
+          if (!through) continue;
+          waiting = true;
+        }
+      },
+      false);
+  bool lit = DoorControl::Instance && DoorControl::Instance->button_lit();
+  if (door_lit_seen_(waiting && lit) && frame_ >= press_ready_at_) press_action();
+  return waiting;
+}
+
+bool Bot::press_action() {
+  e_.log("autoplay: action button at " + std::to_string(frame_) + " frames");
+  picture("press");
+  DoorControl* dc = DoorControl::Instance.get();
+  Button* b = dc ? dc->b_door.get() : nullptr;
+  press_ready_at_ = frame_ + 45;
+  return b && b->press();
+}
+
+void Bot::turn_to_yaw(CharacterController& cc, float yaw, float pitch) {
+  float dy = std::remainder(yaw - cc.yaw(), 360.f), dp = pitch - cc.pitch();
+  input_state().look = {std::clamp(dy, -kTurnPerFrame, kTurnPerFrame), std::clamp(dp, -kTurnPerFrame, kTurnPerFrame)};
+}
+
+void Bot::turn_toward(CharacterController& cc, Vec3 eye, Vec3 target) {
+  Vec3 d = target - eye;
+  float flat = glm::length(Vec2(d.x, d.z));
+  float yaw = flat > 1e-4f ? glm::degrees(std::atan2(d.x, -d.z)) : cc.yaw();
+  turn_to_yaw(cc, yaw, glm::degrees(std::atan2(d.y, flat)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Runner
+
+AutoplayResult autoplay_level(Engine& engine, int level, uint64_t seed, const AutoplayHints& hints,
+                              const std::filesystem::path& view_dir) {
+  AutoplayResult r;
+  r.level = level;
+  auto wall0 = std::chrono::steady_clock::now();
+  // As the level selection leaves it: the mode and the level chosen, then the gameplay scene.
+  if (auto* prefs = engine.prefs()) {
+    prefs->set_int("SelectMode", level >= 21 ? -1 : 1);
+    prefs->set_int("SelectLevel", level);
+  }
+  input_state() = InputState{};
+  engine.load_scene("sample scene");
+  engine.frame();
+  const double t0 = engine.game_time();
+  const uint64_t f0 = engine.frame_count();
+  Bot bot(engine, level, seed, hints.find(level), view_dir);
+  const uint64_t limit = 60ull * 600;  // ten minutes of play
+  std::string last_scene = engine.scene_name();
+  for (uint64_t i = 0; i < limit; ++i) {
+    if (engine.scene_name() != "sample scene") break;
+    bot.step();
+    engine.frame();
+  }
+  input_state() = InputState{};
+  r.frames = engine.frame_count() - f0;
+  r.game_seconds = engine.game_time() - t0;
+  r.times_seen = bot.times_seen;
+  r.replans = bot.replans;
+  r.won = engine.scene_name() == "level_end" && level_handeling::is_complete;
+  if (!r.won) r.why = engine.scene_name() == "sample scene" ? "out of time" : "lost";
+  r.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count();
+  return r;
+}
+
+int run_autoplay(Engine& engine, const std::vector<int>& levels, uint64_t seed, const AutoplayHints& hints,
+                 std::ostream& out, const std::filesystem::path& view_dir) {
+  out << "level  result  game_s  frames  wall_ms  seen  replans\n";
+  int won = 0, lost = 0;
+  for (int level : levels) {
+    AutoplayResult r = autoplay_level(engine, level, seed, hints, view_dir);
+    (r.won ? won : lost) += 1;
+    out << std::setw(5) << r.level << "  " << std::left << std::setw(6) << (r.won ? "won" : "lost") << std::right
+        << std::setw(8) << std::fixed << std::setprecision(1) << r.game_seconds << std::setw(8) << r.frames
+        << std::setw(9) << std::setprecision(0) << r.wall_ms << std::setw(6) << r.times_seen << std::setw(9)
+        << r.replans << (r.why.empty() ? "" : "  " + r.why) << "\n";
+    out.flush();
+  }
+  out << "autoplay: " << won << " won, " << lost << " lost\n";
+  return lost == 0 ? 0 : 1;
+}
+
+}  // namespace ph

@@ -1,0 +1,78 @@
+// What the autoplay bot knows of the teachers: where each one stands and looks (seen with the
+// bot's reaction delay), where her route takes her next, and whether a spot of the house lies on
+// her sight line at a moment to come. The sight is one ray from her eye along her facing
+// (madam_raycast); the chase is a run toward the player. Read only: nothing here moves anything.
+//
+//   TeacherWatch watch;
+//   watch.observe(engine);                   // once a frame; the bot reads what is 0.2 s old
+//   Forecast f = watch.forecast(mesh, 8.f);  // poses for the next 8 s
+//   if (f.danger(feet, 2.5f)) ...            // on a sight line or near a chaser 2.5 s from now
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "engine/nav/navmesh.h"
+#include "platform/math.h"
+
+namespace ph {
+
+class Engine;
+class GameObject;
+
+// One teacher as seen at one frame.
+struct TeacherSeen {
+  Vec3 eye{0.f};
+  Vec3 forward{0.f, 0.f, -1.f};  // horizontal sight direction
+  Vec3 feet{0.f};
+  float distance = 0;            // sight length
+  float speed = 0;               // walking speed of her agent
+  bool moving = false;
+  bool chasing = false;
+  std::vector<Vec3> route;       // waypoints from the one she walks to, round the loop once
+};
+
+// A pose she may take at a time to come (seconds from the observation).
+struct TeacherPose {
+  float t;
+  Vec3 eye;
+  Vec3 forward;
+  float distance;
+};
+
+class Forecast {
+ public:
+  // On a sight line at time t (seconds from now), or within reach of a chaser.
+  bool danger(Vec3 feet, float t) const;
+  // The earliest danger along a walk (corners, walked at `speed` after `start` seconds, then
+  // standing at the end for `stay` seconds); `horizon` when none comes first.
+  float first_danger(const std::vector<Vec3>& corners, float speed, float start, float stay) const;
+  float horizon() const { return horizon_; }
+  bool chased() const { return !chasers_.empty(); }
+  float nearest_chaser(Vec3 feet) const;  // metres, or a large number
+
+ private:
+  friend class TeacherWatch;
+  std::vector<TeacherPose> poses_;   // every teacher, in time order
+  std::vector<Vec3> chasers_;        // feet of the teachers running after the player
+  std::vector<Vec3> walkers_;        // feet of every teacher (a bump is as bad as a look)
+  Vec3 target_{0.f};                 // the player when the forecast was made: what a chaser runs at
+  float horizon_ = 0;
+  float delay_ = 0;                  // how old the observation is
+};
+
+class TeacherWatch {
+ public:
+  static constexpr int kReactionFrames = 12;  // 0.2 s at 60 frames a second
+
+  void observe(Engine& engine);  // records this frame
+  void clear() { frames_.clear(); }
+  // What the bot has seen (kReactionFrames old), projected forward over `horizon` seconds.
+  Forecast forecast(const nav::NavMesh& mesh, float horizon) const;
+  bool any_sees_player(Engine& engine) const;  // some sight ray hits the player this frame
+
+ private:
+  std::deque<std::vector<TeacherSeen>> frames_;
+};
+
+}  // namespace ph
