@@ -9,8 +9,10 @@
 #include "interaction/door_control.h"
 #include "interaction/door_control_tables.h"
 #include "interaction/lvl26btns.h"
+#include "level/level_handeling.h"
 #include "platform/animator.h"
 #include "platform/physics.h"
+#include "engine/prefs/preference_store.h"
 #include "support/test_engine.h"
 
 using namespace ph;
@@ -117,7 +119,8 @@ TEST_F(Shipped, HeldItemsAreHiddenAndNeverInTheRaysWay) {
 
 // A level's tagged items sit under its own root, so every other level has them hidden.
 TEST_F(Shipped, EachLevelsItemsAreUnderItsRoot) {
-  const std::set<std::string> shared = {"house", "manuallock"};  // the house's cupboard doors; the main door's lock
+  // the house's cupboard doors; the main door's lock; the oil marker and the cake of levels 6, 9 and 10
+  const std::set<std::string> shared = {"house", "manuallock", "M2l3_particle", "cake_onTable"};
   auto tags = interaction_tags();
   for (GameObject* o : all()) {
     if (!tags.contains(o->tag())) continue;
@@ -125,6 +128,31 @@ TEST_F(Shipped, EachLevelsItemsAreUnderItsRoot) {
     std::string root = path.substr(0, path.find('/'));
     if (shared.contains(root) || shared.contains(o->name())) continue;
     EXPECT_EQ(path.rfind("levels/level", 0), 0u) << path;
+  }
+}
+
+// What the level controller shows when it releases the player is in view in that level, not
+// under another level's hidden root.
+TEST_F(Shipped, TheItemsShownAtTheReleaseAreInView) {
+  struct Case {
+    int level;
+    std::vector<std::string> items;
+  };
+  for (const Case& c : {Case{6, {"M2l3_particle"}}, Case{9, {"M2l3_particle", "cake_onTable"}},
+                        Case{10, {"M2l3_particle", "cake_onTable"}}}) {
+    engine->prefs()->set_int("SelectMode", 1);
+    engine->prefs()->set_int("SelectLevel", c.level);
+    engine->load_scene_now("sample scene");
+    engine->run_frames(2);
+    level_handeling::is_time = true;  // the OK button's press
+    engine->run_frames(2);
+    ASSERT_TRUE(level_handeling::Instance);
+    level_handeling::Instance->ShowPlayer();
+    for (const std::string& name : c.items) {
+      GameObject* o = GameObject::Find(name);
+      ASSERT_NE(o, nullptr) << "level " << c.level << ": " << name << " is not shown";
+      EXPECT_TRUE(o->active_in_hierarchy()) << "level " << c.level << ": " << o->path();
+    }
   }
 }
 

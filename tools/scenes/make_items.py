@@ -132,8 +132,6 @@ LEVELS[5] = [
 # (door 7), where the marker waits.
 LEVELS[6] = [
     obj("M2oilbottle", (-9.55, F + 0.86, -3.2), (0.1, 0.22, 0.1), YELLOW, tag="oilbottle", kind="cylinder", anim=PICK),
-    target("M2l3_particle", (-2.1, F + 0.05, -11), (0.8, 0.1, 0.8), "oilPlace", active=False,
-           colour=[0.95, 0.85, 0.3, 0.5]) | {"particles": {"colour": [1, 0.9, 0.3, 1]}},
     visual("M2_dropoilbottle", (-2.1, F + 0.4, -11), (0.1, 0.22, 0.1), YELLOW, kind="cylinder", particles=[0.9, 0.8, 0.2, 1]),
 ]
 # 7: the pin on the lounge sofa, onto the first floor bed, then the pillow from the bedroom floor
@@ -190,7 +188,6 @@ LEVELS[8] = [
 # 9: the sparkler on the sofa room's sofa, onto the cake on the kitchen table.
 LEVELS[9] = [
     obj("m3l3SparkleOnSofa", (-6.6, G + 0.5, -4.73), (0.05, 0.3, 0.05), YELLOW, tag="m3l3sparkle", kind="cylinder", anim=PICK),
-    obj("cake_onTable", (7, G + 0.88, -3.4), (0.36, 0.2, 0.36), PINK, tag="m3l3cakeontable", active=False, kind="cylinder"),
     visual("m3l3SparkleOnCake", (7, G + 1.13, -3.4), (0.05, 0.3, 0.05), YELLOW, kind="cylinder", particles=[1, 0.9, 0.3, 1]),
 ]
 # 10: the gloves on the lounge side table, the spider on the top floor hall, onto the lounge's
@@ -326,6 +323,11 @@ LEVELS[28] = [
 
 # Objects of every level (outside the level roots): shown or hidden by the level controller.
 SHARED = [
+    # the oil marker before the teacher's bedroom door and the cake on the kitchen table: the
+    # controller shows them in levels 6, 9 and 10 and 9 and 10, so no single level root holds them
+    target("M2l3_particle", (-2.1, F + 0.05, -11), (0.8, 0.1, 0.8), "oilPlace", active=False,
+           colour=[0.95, 0.85, 0.3, 0.5]) | {"particles": {"colour": [1, 0.9, 0.3, 1]}},
+    obj("cake_onTable", (7, G + 0.88, -3.4), (0.36, 0.2, 0.36), PINK, tag="m3l3cakeontable", active=False, kind="cylinder"),
     # the exit marker of levels 13 to 20, over the exit zone; hidden when DoorControl starts
     visual("ExitPoint", (0, 0.05, 3.6), (2.6, 0.1, 2.0), [0.2, 0.95, 0.4, 0.5], particles=[0.3, 1, 0.5, 1]),
     # the ketchup bottle at its usual place, hidden in level 17
