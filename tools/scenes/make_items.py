@@ -298,11 +298,12 @@ LEVELS[25] = [
 LEVELS[26] = [
     target("codeincomputer", (SCREEN[0] - 0.02, SCREEN[1], SCREEN[2]), (0.03, 0.36, 0.56), "code", active=False,
            colour=[0.9, 0.95, 0.3]),
-    target("codeplace", (1.15, G + 1.2, -0.13), (0.22, 0.3, 0.08), "codeplace", colour=[0.2, 0.9, 0.4]),
+    # on the wall beside the main door's closing edge: the open leaf lies along the other side
+    target("codeplace", (-1.15, G + 1.2, -0.13), (0.22, 0.3, 0.08), "codeplace", colour=[0.2, 0.9, 0.4]),
     {"name": "loosecutscene", "active": False,
      "cutscene": {"duration": 5, "camera_path": [{"t": 0, "position": [0, 2.2, -3], "yaw": 0, "pitch": -10},
                                                  {"t": 5, "position": [0, 3.2, -4.5], "yaw": 0, "pitch": -25}]},
-     "children": [visual("alarm_light", (1.15, G + 2.2, -0.2), (0.2, 0.2, 0.2), RED, active=True, kind="sphere",
+     "children": [visual("alarm_light", (-1.15, G + 2.2, -0.2), (0.2, 0.2, 0.2), RED, active=True, kind="sphere",
                          particles=[1, 0.1, 0.1, 1])]},
 ]
 # 27: the crowbar on the ground floor bedroom's bed, against the planks on the main door (inside).
@@ -333,7 +334,7 @@ SHARED = [
     # the ketchup bottle at its usual place, hidden in level 17
     visual("originalketchup", (8.5, G + 1.02, -0.45), (0.07, 0.2, 0.07), RED, active=True, kind="cylinder"),
     # the digital lock beside the main door (hidden in levels 27 and 28)
-    visual("digitallock", (1.15, G + 1.2, -0.1), (0.2, 0.28, 0.05), DARK, active=True),
+    visual("digitallock", (-1.15, G + 1.2, -0.1), (0.2, 0.28, 0.05), DARK, active=True),
     # the lock on the main door (shown in levels 21 and 22; opened with the key in 22)
     obj("manuallock", (-0.4, G + 1.0, -0.12), (0.18, 0.24, 0.1), YELLOW, tag="manuallock", active=False,
         anim=clip("open", key(0), key(0.5, rotation=(0, 0, 40)), key(1.0, position=(0, -0.8, -0.2), rotation=(0, 0, 90)))),
