@@ -31,6 +31,7 @@
 #include "interaction/camera_raycast.h"
 #include "interaction/door_control.h"
 #include "level/level_handeling.h"
+#include "level/level_outcome.h"
 #include "level/player.h"
 #include "platform/physics.h"
 #include "platform/player.h"
@@ -458,6 +459,39 @@ std::vector<Vec3> locked_doorways() {
   return out;
 }
 
+// The losing zones (the pond, the fire of level 28): walking into one loses the level.
+std::vector<Box> losing_zones() {
+  std::vector<Box> out;
+  Engine::get().for_each_object(
+      [&](GameObject& o) {
+        auto* lose = o.get<failtrigger>();
+        if (!lose || !lose->is_active_and_enabled()) return;
+        for (auto* c : o.get_all<Collider>()) {
+          if (!c->is_active_and_enabled()) continue;
+          const Transform& t = o.transform();
+          Vec3 sc = glm::abs(t.lossy_scale());
+          out.push_back({t.position() + t.rotation() * (c->center * t.lossy_scale()), t.rotation(), 0.5f * c->size * sc});
+        }
+      },
+      false);
+  return out;
+}
+
+bool into_any(const std::vector<Vec3>& corners, const std::vector<Box>& zones) {
+  for (size_t i = 0; i + 1 < corners.size(); ++i) {
+    Vec3 a = corners[i], b = corners[i + 1];
+    float len = glm::length(b - a);
+    for (float x = 0; x <= len; x += 0.2f) {
+      Vec3 q = a + (b - a) * (x / std::max(len, 1e-3f)) + Vec3(0.f, 0.9f, 0.f);
+      for (const Box& z : zones) {
+        Vec3 local = glm::inverse(z.rotation) * (q - z.centre);
+        if (glm::all(glm::lessThan(glm::abs(local), z.half + Vec3(0.6f, 0.9f, 0.6f)))) return true;
+      }
+    }
+  }
+  return false;
+}
+
 bool through_any(const std::vector<Vec3>& corners, const std::vector<Vec3>& doorways) {
   for (size_t i = 0; i + 1 < corners.size(); ++i) {
     Vec3 a = corners[i], b = corners[i + 1];
@@ -541,8 +575,9 @@ void Bot::decide(Vec3 feet) {
   };
   std::vector<Option> go, hide;
   const std::vector<Vec3> locked = locked_doorways();
+  const std::vector<Box> losing = losing_zones();
   auto consider = [&](std::vector<Option>& into, std::vector<Vec3> corners, Plan::Kind kind, bool direct, float linger) {
-    if (corners.empty() || through_any(corners, locked)) return;
+    if (corners.empty() || through_any(corners, locked) || into_any(corners, losing)) return;
     float d = f.first_danger(corners, speed, 0.f, linger);
     float len = path_length(corners);
     into.push_back({{kind, std::move(corners), 0, direct}, d, len});
