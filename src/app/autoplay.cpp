@@ -477,32 +477,33 @@ std::vector<Box> losing_zones() {
   return out;
 }
 
-bool into_any(const std::vector<Vec3>& corners, const std::vector<Box>& zones) {
+// Whether a point every 20 cm along the walk meets the test.
+template <class Test> bool along(const std::vector<Vec3>& corners, Test&& test) {
   for (size_t i = 0; i + 1 < corners.size(); ++i) {
     Vec3 a = corners[i], b = corners[i + 1];
     float len = glm::length(b - a);
-    for (float x = 0; x <= len; x += 0.2f) {
-      Vec3 q = a + (b - a) * (x / std::max(len, 1e-3f)) + Vec3(0.f, 0.9f, 0.f);
-      for (const Box& z : zones) {
-        Vec3 local = glm::inverse(z.rotation) * (q - z.centre);
-        if (glm::all(glm::lessThan(glm::abs(local), z.half + Vec3(0.6f, 0.9f, 0.6f)))) return true;
-      }
-    }
+    for (float x = 0; x <= len; x += 0.2f)
+      if (test(a + (b - a) * (x / std::max(len, 1e-3f)))) return true;
   }
   return false;
 }
 
-bool through_any(const std::vector<Vec3>& corners, const std::vector<Vec3>& doorways) {
-  for (size_t i = 0; i + 1 < corners.size(); ++i) {
-    Vec3 a = corners[i], b = corners[i + 1];
-    float len = glm::length(b - a);
-    for (float x = 0; x <= len; x += 0.2f) {
-      Vec3 q = a + (b - a) * (x / std::max(len, 1e-3f));
-      for (Vec3 d : doorways)
-        if (hdist(q, d) < 0.6f && std::abs(q.y - d.y) < 1.5f) return true;
+bool into_any(const std::vector<Vec3>& corners, const std::vector<Box>& zones) {
+  return along(corners, [&](Vec3 feet) {
+    for (const Box& z : zones) {
+      Vec3 local = glm::inverse(z.rotation) * (feet + Vec3(0.f, 0.9f, 0.f) - z.centre);
+      if (glm::all(glm::lessThan(glm::abs(local), z.half + Vec3(0.6f, 0.9f, 0.6f)))) return true;
     }
-  }
-  return false;
+    return false;
+  });
+}
+
+bool through_any(const std::vector<Vec3>& corners, const std::vector<Vec3>& doorways) {
+  return along(corners, [&](Vec3 feet) {
+    for (Vec3 d : doorways)
+      if (hdist(feet, d) < 0.6f && std::abs(feet.y - d.y) < 1.5f) return true;
+    return false;
+  });
 }
 
 // Floor points from which the centre of the view meets the thing within reach.

@@ -114,3 +114,26 @@ TEST(CommandLine, CorruptStoreIsReportedWithItsPathAndLeftAlone) {
 }
 
 }  // namespace
+
+// The bot's hint file is part of the scenes: a bad one stops the run before any level, naming the
+// file and the entry.
+TEST(CommandLine, BadAutoplayHintsSayWhereAndExitTwo) {
+  TempDir dir;
+  std::filesystem::copy(PH_SOURCE_SCENES, dir.path() / "scenes", std::filesystem::copy_options::recursive);
+  struct Case {
+    const char* hints;
+    const char* says;
+  };
+  for (const Case& c : {Case{"{\"levels\": [{\"level\": 40, \"why\": \"x\"}]}", "levels[0]: \"level\" must be"},
+                        Case{"{\"levels\": [{\"level\": 3}]}", "levels[0]: \"why\""},
+                        Case{"{\"levels\": [{\"level\": 3, \"why\": \"x\", \"waits\": [[1, 2]]}]}", "[x, y, z, seconds]"},
+                        Case{"[1, 2", "not JSON"}}) {
+    std::ofstream(dir.path() / "scenes" / "autoplay_hints.json") << c.hints;
+    auto r = run_process({PH_PRANKHOUSE_EXE, "--headless", "--autoplay", "1", "--scenes", (dir.path() / "scenes").string()});
+    SCOPED_TRACE(c.hints);
+    EXPECT_EQ(r.exit_code, 2) << r.out;
+    EXPECT_NE(r.out.find("autoplay_hints.json"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("level  result"), std::string::npos) << "no level was played: " << r.out;
+  }
+}
