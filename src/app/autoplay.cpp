@@ -22,6 +22,7 @@
 #include <stdexcept>
 
 #include "interaction/auto_door.h"
+#include "interaction/door_swing.h"
 #include "app/autoplay_sight.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
@@ -668,7 +669,7 @@ bool Bot::open_door_ahead(Vec3 feet) {
   e_.for_each_object(
       [&](GameObject& o) {
         for (auto* z : o.get_all<AutoDoor>()) {
-          if (waiting || !z->is_active_and_enabled() || !z->door || !z->contains(body) || AutoDoor::is_open(*z->door)) continue;
+          if (waiting || !z->is_active_and_enabled() || !z->door || !z->contains(body) || door_swing::is_open(*z->door)) continue;
           // Does the way go through this zone's closed leaf, within the next few metres?
           std::vector<Box> leaves;
           std::function<void(const GameObject&)> collect = [&](const GameObject& g) {
