@@ -483,7 +483,7 @@ void tap(Driver& d, const json& j) {
   InputState& in = input_state();
   int id = 1000 + static_cast<int>(in.touches.size());
   in.touches.push_back({id, TouchPhase::Began, p, {0.f, 0.f}});
-  if (Button* b = button_at(p)) b->press();
+  press_at(p);
   d.advance_frames(1);
   for (auto& t : in.touches)
     if (t.id == id) t.phase = TouchPhase::Ended;

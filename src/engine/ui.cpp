@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "platform/app.h"
 #include "platform/render.h"
+#include "platform/time.h"
 
 namespace ph {
 
@@ -34,6 +35,7 @@ void Image::describe(ClassBuilder<Image>& c) {
 void Button::describe(ClassBuilder<Button>& c) {
   widget_fields(c);
   c.field("interactable", &Button::interactable).field("label", &Button::label).field("on_click", &Button::on_click);
+  c.field("selected", &Button::selected).field("locked_message", &Button::locked_message);
 }
 
 void run_bindings(const std::vector<Binding>& bindings) {
@@ -49,23 +51,86 @@ void run_bindings(const std::vector<Binding>& bindings) {
 }
 
 bool Button::press() {
-  if (!pressable()) return false;
+  if (!pressable()) {
+    if (is_active_and_enabled()) refused_at = Time::realtimeSinceStartup();
+    return false;
+  }
+  pressed_at = Time::realtimeSinceStartup();
   auto bindings = on_click;  // a handler may change or destroy this button
   run_bindings(bindings);
   return true;
 }
 
-Button* button_at(Vec2 p) {
-  Button* hit = nullptr;
+namespace {
+
+constexpr float kStretchShare = 0.9f;  // of the parent's extent: a widget this wide stretches
+
+// One axis of a child placed in its parent: `ref_*` on the reference screen, `out_*` on the target.
+void place_axis(float ref_parent_pos, float ref_parent_len, float out_parent_pos, float out_parent_len, float scale,
+                float& pos, float& len) {
+  const float before = pos - ref_parent_pos, after = ref_parent_pos + ref_parent_len - (pos + len);
+  if (ref_parent_len > 0 && len >= kStretchShare * ref_parent_len) {
+    pos = out_parent_pos + before * scale;
+    len = std::max(0.f, out_parent_len - (before + after) * scale);
+    return;
+  }
+  const float centre = ref_parent_len > 0 ? (before + len * 0.5f) / ref_parent_len : 0.f;
+  const float anchor = centre < 1.f / 3.f ? 0.f : centre > 2.f / 3.f ? 1.f : 0.5f;
+  pos = out_parent_pos + anchor * out_parent_len + (before - anchor * ref_parent_len) * scale;
+  len *= scale;
+}
+
+Vec4 place(Vec4 r, Vec4 ref_parent, Vec4 out_parent, float scale) {
+  place_axis(ref_parent.x, ref_parent.z, out_parent.x, out_parent.z, scale, r.x, r.z);
+  place_axis(ref_parent.y, ref_parent.w, out_parent.y, out_parent.w, scale, r.y, r.w);
+  return r;
+}
+
+const Widget* parent_widget(const Widget& w) {
+  for (GameObject* o = w.game_object().parent(); o; o = o->parent())
+    if (const Widget* p = o->get<Widget>()) return p;
+  return nullptr;
+}
+
+const Vec4 kReferenceScreenRect{0, 0, kUiReferenceWidth, kUiReferenceHeight};
+
+}  // namespace
+
+float ui_scale(Vec2 screen) { return std::min(screen.x / kUiReferenceWidth, screen.y / kUiReferenceHeight); }
+
+Vec4 screen_rect(Vec4 reference_rect, Vec2 screen) {
+  return place(reference_rect, kReferenceScreenRect, {0, 0, screen.x, screen.y}, ui_scale(screen));
+}
+
+Vec4 screen_rect(const Widget& w, Vec2 screen) {
+  const Widget* parent = parent_widget(w);
+  if (!parent) return screen_rect(w.rect, screen);
+  return place(w.rect, parent->rect, screen_rect(*parent, screen), ui_scale(screen));
+}
+
+Button* press_at(Vec2 p, Vec2 screen) {
+  // Later in the file draws on top; a widget inside a button (its lock overlay, its icon) is part
+  // of that button, and any other visible panel on top catches the press.
+  const Widget* top = nullptr;
   Engine::get().for_each_object(
       [&](GameObject& o) {
-        for (auto* b : o.get_all<Button>())
-          if (b->pressable() && p.x >= b->rect.x && p.y >= b->rect.y && p.x < b->rect.x + b->rect.z &&
-              p.y < b->rect.y + b->rect.w)
-            hit = b;
+        for (auto& c : o.components()) {
+          auto* w = dynamic_cast<const Widget*>(c.get());
+          if (!w || !w->enabled()) continue;
+          const bool catches = dynamic_cast<const Button*>(w) || (dynamic_cast<const Panel*>(w) && w->colour.a > 0);
+          if (!catches) continue;
+          Vec4 r = screen_rect(*w, screen);
+          if (p.x >= r.x && p.y >= r.y && p.x < r.x + r.z && p.y < r.y + r.w) top = w;
+        }
       },
       false);
-  return hit;
+  if (!top) return nullptr;
+  for (GameObject* o = &top->game_object(); o; o = o->parent())
+    if (auto* b = o->get<Button>()) {
+      b->press();
+      return b;
+    }
+  return nullptr;
 }
 
 void Shape::describe(ClassBuilder<Shape>& c) {

@@ -77,8 +77,7 @@ std::vector<PlacedAd> place_ads(const std::vector<ads::ShownAd>& shown, int widt
 }
 
 std::vector<glm::vec4> button_rects(const Engine& engine, int width, int height) {
-  const float sx = static_cast<float>(width) / 1280.f, sy = static_cast<float>(height) / 720.f;
-  auto px = [&](const Widget& w) { return glm::vec4(w.rect.x * sx, w.rect.y * sy, w.rect.z * sx, w.rect.w * sy); };
+  const glm::vec2 screen(static_cast<float>(width), static_cast<float>(height));
   // Widgets draw in walk order; a button under a later opaque panel (a loading screen) is out of sight.
   std::vector<glm::vec4> buttons;
   engine.for_each_object(
@@ -86,7 +85,7 @@ std::vector<glm::vec4> button_rects(const Engine& engine, int width, int height)
         for (auto& c : o.components()) {
           auto* w = dynamic_cast<const Widget*>(c.get());
           if (!w || !w->is_active_and_enabled()) continue;
-          glm::vec4 r = px(*w);
+          glm::vec4 r = screen_rect(*w, screen);
           if (dynamic_cast<const Button*>(w)) {
             buttons.push_back(r);
           } else if (dynamic_cast<const Panel*>(w) && w->colour.a >= 0.95f) {

@@ -18,13 +18,15 @@
 #include "platform/physics.h"
 #include "platform/player.h"
 #include "platform/render.h"
+#include "platform/time.h"
 #include "platform/ui.h"
 
 namespace ph::view {
 
 namespace {
 
-constexpr float kRefW = 1280.f, kRefH = 720.f;
+constexpr float kMeanAdvance = 0.55f;  // of the font size, for DejaVu Sans
+constexpr float kLineHeight = 1.2f;    // of the font size
 
 render::Camera default_camera() {
   render::Camera c;
@@ -61,35 +63,78 @@ std::string wrap(const std::string& text, size_t max_chars) {
   return out + line;
 }
 
-// UI widgets in file order, scaled from the reference screen to the target.
-void add_widget(const Component& c, float sx, float sy, render::Frame& f) {
-  auto rect_of = [&](const Widget& w) { return glm::vec4(w.rect.x * sx, w.rect.y * sy, w.rect.z * sx, w.rect.w * sy); };
-  auto text_at = [&](const Widget& w, const std::string& s, float size, int align, glm::vec4 colour) {
-    if (s.empty()) return;
-    glm::vec4 r = rect_of(w);
-    float px = std::max(1.f, size * sy);
-    constexpr float kMeanAdvance = 0.55f;  // of the font size, for DejaVu Sans
-    std::string text = wrap(s, static_cast<size_t>(r.z / (px * kMeanAdvance)));
-    int lines = 1;
-    for (char ch : text) lines += ch == '\n';
-    float block = px * 1.2f * static_cast<float>(lines);
-    float x = align == 1 ? r.x + r.z * 0.5f : align == 2 ? r.x + r.z : r.x;
-    float y = r.y + std::max(0.f, (r.w - block) * 0.5f);
-    f.ui.push_back(render::UiText{{x, y}, px, colour, text, align});
-  };
-  if (auto* t = dynamic_cast<const Text*>(&c)) {
-    text_at(*t, t->text(), t->font_size, t->align, t->colour);
-  } else if (auto* b = dynamic_cast<const Button*>(&c)) {
-    glm::vec4 col = b->colour;
-    if (!b->interactable) col.a *= 0.5f;
-    if (col.a > 0) f.ui.push_back(render::UiRect{rect_of(*b), col, 1.f});
-    text_at(*b, b->label, std::min(28.f, b->rect.w * 0.8f), 1, {1, 1, 1, b->interactable ? 1.f : 0.6f});
-  } else if (auto* i = dynamic_cast<const Image*>(&c)) {
-    if (i->colour.a > 0) f.ui.push_back(render::UiRect{rect_of(*i), i->colour, i->fill_amount()});
-  } else if (auto* p = dynamic_cast<const Panel*>(&c)) {
-    if (p->colour.a > 0) f.ui.push_back(render::UiRect{rect_of(*p), p->colour, 1.f});
+void push_text(const TextFit& t, glm::vec4 colour, std::vector<render::UiElement>& out) {
+  if (!t.text.empty()) out.push_back(render::UiText{t.position, t.size_px, colour, t.text, t.align});
+}
+
+glm::vec4 scaled_rgb(glm::vec4 c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+constexpr float kPressedLookSeconds = 0.15f, kLockedMessageSeconds = 1.2f;
+
+}  // namespace
+
+TextFit fit_text(const std::string& s, glm::vec4 r, float size_px, int align) {
+  TextFit t;
+  t.align = align;
+  if (s.empty()) return t;
+  // Shrinks the size until the wrapped block fits the rectangle, so a long text (an objective
+  // typed at run time) stays inside its widget on any screen.
+  // Whole pixel sizes, as the renderer draws them, and whole-pixel lines.
+  float px = std::max(1.f, std::round(size_px));
+  auto line_px = [&] { return std::ceil(px * kLineHeight); };
+  int lines = 1;
+  for (;; px = std::max(1.f, std::min(px - 1.f, std::round(px * 0.9f)))) {
+    t.text = wrap(s, static_cast<size_t>(r.z / (px * kMeanAdvance)));
+    lines = 1;
+    size_t widest = 0;
+    for (size_t i = 0, start = 0; i <= t.text.size(); ++i)
+      if (i == t.text.size() || t.text[i] == '\n') {
+        widest = std::max(widest, utf16_length(std::string_view(t.text).substr(start, i - start)));
+        lines += i < t.text.size();
+        start = i + 1;
+      }
+    const bool fits = line_px() * static_cast<float>(lines) <= r.w && static_cast<float>(widest) * px * kMeanAdvance <= r.z;
+    if (fits || px <= 1.f) break;
+  }
+  t.size_px = px;
+  const float block = line_px() * static_cast<float>(lines);
+  t.position = {align == 1 ? r.x + r.z * 0.5f : align == 2 ? r.x + r.z : r.x, r.y + std::max(0.f, (r.w - block) * 0.5f)};
+  return t;
+}
+
+void draw_widget(const Widget& w, glm::vec2 screen, std::vector<render::UiElement>& out,
+                 std::vector<render::UiElement>& on_top) {
+  const float scale = ui_scale(screen);
+  const glm::vec4 r = screen_rect(w, screen);
+  if (auto* t = dynamic_cast<const Text*>(&w)) {
+    push_text(fit_text(t->text(), r, t->font_size * scale, t->align), t->colour, out);
+  } else if (auto* b = dynamic_cast<const Button*>(&w)) {
+    const float now = Time::realtimeSinceStartup();
+    glm::vec4 col = b->colour, rect = r;
+    if (!b->interactable) col = glm::vec4(glm::mix(glm::vec3(col), glm::vec3(0.4f), 0.6f), col.a * 0.6f);
+    if (now - b->pressed_at < kPressedLookSeconds) {
+      col = scaled_rgb(col, 0.7f);
+      rect += glm::vec4(2, 2, -4, -4) * scale;
+    }
+    if (b->selected) out.push_back(render::UiRect{r + glm::vec4(-4, -4, 8, 8) * scale, {1.f, 0.84f, 0.3f, 1.f}, 1.f});
+    if (col.a > 0) out.push_back(render::UiRect{rect, col, 1.f});
+    push_text(fit_text(b->label, rect, std::min(28.f, b->rect.w * 0.8f) * scale, 1), {1, 1, 1, b->interactable ? 1.f : 0.6f}, out);
+    if (now - b->refused_at < kLockedMessageSeconds && !b->locked_message.empty()) {
+      // Over everything else, across the top of the button, inside the screen.
+      glm::vec4 box{r.x - 20 * scale, r.y - 44 * scale, r.z + 40 * scale, 40 * scale};
+      box.x = std::clamp(box.x, 0.f, std::max(0.f, screen.x - box.z));
+      box.y = std::clamp(box.y, 0.f, std::max(0.f, screen.y - box.w));
+      on_top.push_back(render::UiRect{box, {0.05f, 0.05f, 0.07f, 0.95f}, 1.f});
+      push_text(fit_text(b->locked_message, box + glm::vec4(4, 2, -8, -4) * scale, 22 * scale, 1), {1.f, 0.84f, 0.3f, 1.f}, on_top);
+    }
+  } else if (auto* i = dynamic_cast<const Image*>(&w)) {
+    if (i->colour.a > 0) out.push_back(render::UiRect{r, i->colour, i->fill_amount()});
+  } else if (auto* p = dynamic_cast<const Panel*>(&w)) {
+    if (p->colour.a > 0) out.push_back(render::UiRect{r, p->colour, 1.f});
   }
 }
+
+namespace {
 
 GameObject* find_object(const Engine& engine, const std::string& name) {
   if (GameObject* o = engine.find_by_path(name)) return o;
@@ -188,7 +233,8 @@ render::Frame build_frame(const Engine& engine, const ViewOptions& options) {
   f.ambient = {amb.r, amb.g, amb.b};
   f.clear_colour = engine.scene_settings().clear_colour;
   f.fog_density = options.fog_density;
-  const float sx = static_cast<float>(options.width) / kRefW, sy = static_cast<float>(options.height) / kRefH;
+  const glm::vec2 screen(static_cast<float>(options.width), static_cast<float>(options.height));
+  std::vector<render::UiElement> on_top;
   const GameObject* focus = engine.feedback().focused();
   auto focused = [&](const GameObject* o) {
     for (; focus && o; o = o->parent())
@@ -213,12 +259,13 @@ render::Frame build_frame(const Engine& engine, const ViewOptions& options) {
             rl.intensity = l->intensity;
             rl.range = l->range;
             f.lights.push_back(rl);
-          } else if (options.ui && dynamic_cast<const Widget*>(comp.get())) {
-            add_widget(*comp, sx, sy, f);
+          } else if (auto* w = dynamic_cast<const Widget*>(comp.get()); w && options.ui) {
+            draw_widget(*w, screen, f.ui, on_top);
           }
         }
       },
       false);
+  f.ui.insert(f.ui.end(), on_top.begin(), on_top.end());
   if (!replay_frame(engine, options.width, options.height, f)) add_feedback(engine, options.width, options.height, options.ui, f);
   if (auto shown = ads::Simulator::get().shown(); options.ui && !shown.empty()) {
     auto placed = place_ads(shown, options.width, options.height, button_rects(engine, options.width, options.height));

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frontend/renderer.h"
 #include "platform/render.h"
@@ -19,12 +20,13 @@
 namespace ph {
 class Engine;
 class GameObject;
+class Widget;
 }  // namespace ph
 
 namespace ph::view {
 
 struct ViewOptions {
-  int width = 1280, height = 720;     // render target; UI rects scale from the 1280x720 reference
+  int width = 1280, height = 720;     // render target; UI laid out from the 1280x720 reference
   std::optional<render::Camera> camera;  // overrides the scene's camera
   bool ui = true;                      // draw the UI widgets over the scene
   float fog_density = 0.008f;
@@ -43,6 +45,20 @@ render::Primitive primitive_of(ShapeKind kind);
 void yaw_pitch_of(Vec3 direction, float& yaw, float& pitch);  // in the renderer's convention
 render::Camera scene_camera(const Engine& engine);  // the camera the scene renders from now
 render::Camera camera_of(const GameObject& object, float fov_deg = 60.f);  // its position, yaw and pitch
+
+// A text laid out in a rectangle of the screen as the view draws it: wrapped at spaces and made
+// smaller until it fits (by the font's mean advance; the renderer's metrics can check it).
+struct TextFit {
+  std::string text;  // with the line breaks
+  float size_px = 0;
+  glm::vec2 position{0.f};
+  int align = 0;
+};
+TextFit fit_text(const std::string& text, glm::vec4 rect_px, float size_px, int align);
+
+// The overlay elements of one widget on a screen of that size (`on_top`: drawn after every widget).
+void draw_widget(const Widget& widget, glm::vec2 screen, std::vector<render::UiElement>& out,
+                 std::vector<render::UiElement>& on_top);
 
 // "NAME" (an object: its Camera's view, or its own position and facing) or "x,y,z,yaw,pitch".
 // Returns nullopt and sets `error` when the text names nothing or is malformed.

@@ -72,6 +72,7 @@ int run_window(const EngineOptions& options) {
 
   InputState& in = input_state();
   bool looking = false;  // right mouse button held: the mouse turns the view
+  auto screen = [&] { return Vec2(static_cast<float>(renderer->width()), static_cast<float>(renderer->height())); };
   auto to_reference = [&](float x, float y) {
     return Vec2(x * 1280.f / static_cast<float>(renderer->width()), y * 720.f / static_cast<float>(renderer->height()));
   };
@@ -100,8 +101,7 @@ int run_window(const EngineOptions& options) {
         case SDL_MOUSEBUTTONDOWN:
           if (ev.button.button == SDL_BUTTON_LEFT) {
             in.mouse_pressed.insert(0);
-            Vec2 p = to_reference(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
-            if (Button* b = button_at(p)) b->press();
+            press_at({static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)}, screen());
           } else if (ev.button.button == SDL_BUTTON_RIGHT) {
             in.mouse_pressed.insert(1);
             looking = true;
@@ -122,7 +122,7 @@ int run_window(const EngineOptions& options) {
           auto it = std::find_if(in.touches.begin(), in.touches.end(), [&](const Touch& t) { return t.id == id; });
           if (ev.type == SDL_FINGERDOWN) {
             in.touches.push_back({id, TouchPhase::Began, p, {0.f, 0.f}});
-            if (Button* b = button_at(p)) b->press();
+            press_at(Vec2(ev.tfinger.x, ev.tfinger.y) * screen(), screen());
           } else if (it != in.touches.end()) {
             it->delta = p - it->position;
             it->position = p;

@@ -1,5 +1,5 @@
 // User-interface widgets. Rectangles are in pixels of a 1280x720 reference screen, origin at the
-// top left; the renderer scales them to the window.
+// top left; screen_rect places them on a window of any size.
 #pragma once
 
 #include <string>
@@ -73,15 +73,32 @@ class Button : public Widget {
   static void describe(ClassBuilder<Button>& c);
 
   bool interactable = true;  // the pressable flag
+  bool selected = false;     // the current choice of a group (drawn outlined)
   std::string label;
+  std::string locked_message = "Locked";  // shown when a player presses it while not pressable
   std::vector<Binding> on_click;
 
   bool pressable() const { return interactable && is_active_and_enabled(); }
   bool press();  // as a player would: false (and nothing runs) when not pressable
+  // Real time (Time::realtimeSinceStartup) of the last press that ran, and of the last refused
+  // one; the view draws the pressed look and the locked message from them.
+  float pressed_at = -1e9f, refused_at = -1e9f;
 };
 
-// The topmost pressable button under a point of the 1280x720 reference screen (later in the
-// file draws on top), or null.
-Button* button_at(Vec2 point);
+// The UI is authored on the 1280x720 reference screen. On a window of another shape every widget
+// keeps its proportions (one scale: the smaller of the two ratios) and holds to the part of its
+// parent widget (or of the screen) it sits in: the left, middle or right third, the top, middle or
+// bottom third. A widget that spans nearly all of its parent's width or height stretches with it.
+// Drawing and hit-testing both go through screen_rect, so a press lands on what is drawn.
+inline constexpr float kUiReferenceWidth = 1280.f, kUiReferenceHeight = 720.f;
+inline constexpr Vec2 kUiReferenceScreen{kUiReferenceWidth, kUiReferenceHeight};
+float ui_scale(Vec2 screen);                       // reference pixels to screen pixels
+Vec4 screen_rect(const Widget& w, Vec2 screen);     // x, y, w, h in pixels of `screen`
+Vec4 screen_rect(Vec4 reference_rect, Vec2 screen); // a rectangle placed on the screen itself
+
+// A finger or click at `point` (pixels of `screen`): the topmost button there, unless a pop-up
+// panel drawn over it is in the way, is pressed (or refuses, when not pressable). Returns that
+// button, or null when the press met a panel or nothing.
+Button* press_at(Vec2 point, Vec2 screen = kUiReferenceScreen);
 
 }  // namespace ph
