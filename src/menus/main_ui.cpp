@@ -23,6 +23,8 @@ void main_UI::describe(ClassBuilder<main_UI>& c) {
       .field("watch_video_panel", &main_UI::watch_video_panel)
       .field("chap1", &main_UI::chap1)
       .field("chap2", &main_UI::chap2)
+      .field("tutor_theme_btn", &main_UI::tutor_theme_btn)
+      .field("phantom_theme_btn", &main_UI::phantom_theme_btn)
       .field("i_cash", &main_UI::i_cash);
   c.shared("isFromNext", &main_UI::isFromNext).shared("is_music", &main_UI::is_music);
   c.check([](const main_UI& m, std::vector<std::string>& problems) {
@@ -42,6 +44,7 @@ void main_UI::describe(ClassBuilder<main_UI>& c) {
 
 void main_UI::Start() {
   Time::set_timeScale(1);  // a level left while paused
+  show_theme();
   i_cash = PlayerPrefs::GetInt("TotalCash");
   if (NewMode::isfromnewmodenext) {
     show(main_menu_panel, true);
@@ -94,8 +97,20 @@ void main_UI::no() {
   menus::ads::ShowBannerRectAdmob(false);
 }
 
-void main_UI::S_T() { PlayerPrefs::SetString("GameMode", "DreadTutor"); }
-void main_UI::S_H() { PlayerPrefs::SetString("GameMode", "DreadPhantom"); }
+void main_UI::S_T() {
+  PlayerPrefs::SetString("GameMode", "DreadTutor");
+  show_theme();
+}
+void main_UI::S_H() {
+  PlayerPrefs::SetString("GameMode", "DreadPhantom");
+  show_theme();
+}
+
+void main_UI::show_theme() {
+  const std::string theme = PlayerPrefs::GetString("GameMode");
+  if (tutor_theme_btn) tutor_theme_btn->selected = theme == "DreadTutor";
+  if (phantom_theme_btn) phantom_theme_btn->selected = theme == "DreadPhantom";
+}
 
 void main_UI::set_music_volume(float volume) {
   GameObject* music = GameObject::Find(kMusicObject);

@@ -9,6 +9,7 @@
 
 #include "platform/audio.h"
 #include "platform/reflect.h"
+#include "platform/ui.h"
 
 class main_UI : public ph::Behaviour<main_UI> {
  public:
@@ -26,6 +27,7 @@ class main_UI : public ph::Behaviour<main_UI> {
   ph::Ref<ph::GameObject> mode_Selection;
   ph::Ref<ph::GameObject> watch_video_panel;
   ph::Ref<ph::GameObject> chap1, chap2;   // level selection pages; chap2 holds levels 7 to 12
+  ph::Ref<ph::Button> tutor_theme_btn, phantom_theme_btn;  // the house choices; the chosen one shows selected
   int i_cash = 0;                         // "TotalCash" when the menu started
   static inline bool isFromNext = false;  // back from a main-track level through `next`
   static inline bool is_music = false;    // unused
@@ -55,6 +57,7 @@ class main_UI : public ph::Behaviour<main_UI> {
 
  private:
   void set_music_volume(float volume);
+  void show_theme();  // marks the button of the stored "GameMode" selected
 
   PH_OPERATIONS(main_UI, play, click_sound, rate_us, more_game, privacy_policy, exit, yes, no, S_T, S_H,
                 sound_on_func, sound_off_func, show_setting, hide_setting, show_watch_video_popUp,

@@ -91,14 +91,22 @@ TEST(MainMenu, MusicButtonsSwitchTheMusicAndWriteSound) {
   EXPECT_FALSE(g.shown("Canvas/setting_panel"));
 }
 
-TEST(MainMenu, ThemeButtonsWriteGameMode) {
+TEST(MainMenu, ThemeButtonsWriteGameModeAndShowTheChoice) {
   GameScenes g;
+  auto selected = [&](const char* b) { return g.get<ph::Button>(std::string("Canvas/setting_panel/") + b).selected; };
+  ph::PlayerPrefs::SetString("GameMode", "DreadPhantom");  // chosen in an earlier run
   g.open("main_menu");
+  EXPECT_TRUE(selected("phantom_theme_btn"));
+  EXPECT_FALSE(selected("tutor_theme_btn"));
   g.press("Canvas/main_menu_panel/settings_btn");
-  g.press("Canvas/setting_panel/phantom_theme_btn");
-  EXPECT_EQ(ph::PlayerPrefs::GetString("GameMode"), "DreadPhantom");
   g.press("Canvas/setting_panel/tutor_theme_btn");
   EXPECT_EQ(ph::PlayerPrefs::GetString("GameMode"), "DreadTutor");
+  EXPECT_TRUE(selected("tutor_theme_btn"));
+  EXPECT_FALSE(selected("phantom_theme_btn"));
+  g.press("Canvas/setting_panel/phantom_theme_btn");
+  EXPECT_EQ(ph::PlayerPrefs::GetString("GameMode"), "DreadPhantom");
+  EXPECT_TRUE(selected("phantom_theme_btn"));
+  EXPECT_FALSE(selected("tutor_theme_btn"));
 }
 
 TEST(MainMenu, QuitAsksFirst) {

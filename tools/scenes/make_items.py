@@ -408,7 +408,7 @@ def keypad_panel():
             "label": str(d),
             "on_click": [{"object": "keypad", "component": "lvl26btns", "method": "onbtnclk", "arg": d}]}})
     return {"name": "lvl26pannel", "active": False,
-            "ui": {"kind": "panel", "rect": [440, 140, 400, 500], "colour": [0.08, 0.09, 0.12, 0.95]},
+            "ui": {"kind": "panel", "rect": [440, 140, 400, 500], "colour": [0.08, 0.09, 0.12, 0.98]},
             "children": [{"name": "keypad_title", "ui": {"kind": "text", "rect": [440, 150, 400, 40],
                                                          "text": "Enter the code", "font_size": 26, "align": "center"}}]
             + buttons}

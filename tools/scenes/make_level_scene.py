@@ -206,7 +206,7 @@ def build():
     hints = [marker(f"hint{k}", hint_spots[k], [0.3, 0.9, 1.0, 0.45]) for k in range(1, 13)]
 
     canvas_children = [
-        panel("instructional_panel", [240, 140, 800, 420], [0.08, 0.1, 0.16, 0.92], [
+        panel("instructional_panel", [240, 140, 800, 420], [0.08, 0.1, 0.16, 0.98], [
             text("objective_title", [240, 160, 800, 48], "Your mission", 34, "center"),
             text("instruction_text", [290, 220, 700, 220], "", 30, "center"),
             button("ok_btn", [540, 470, 200, 64], "OK", "HUD", "playUI", "press_ok", [0.2, 0.7, 0.3, 1], active=False),
@@ -229,13 +229,13 @@ def build():
                 text("mode2_label", [540, 82, 200, 32], "NEW MODE", 22, "center"),
             ], active=False),
         ], active=False),
-        panel("pause_panel", [440, 160, 400, 400], [0.08, 0.08, 0.12, 0.95], [
+        panel("pause_panel", [440, 160, 400, 400], [0.08, 0.08, 0.12, 0.98], [
             text("pause_title", [440, 180, 400, 50], "Paused", 40, "center"),
             button("resume_btn", [520, 260, 240, 64], "Resume", "HUD", "playUI", "resume", [0.2, 0.7, 0.3, 1]),
             button("retry_btn", [520, 350, 240, 64], "Retry", "HUD", "playUI", "retry", [0.25, 0.5, 0.85, 1]),
             button("menu_btn", [520, 440, 240, 64], "Menu", "HUD", "playUI", "menu", [0.25, 0.5, 0.85, 1]),
         ], active=False),
-        panel("hint_panel", [390, 160, 500, 400], [0.1, 0.1, 0.2, 0.95], [
+        panel("hint_panel", [390, 160, 500, 400], [0.1, 0.1, 0.2, 0.98], [
             text("hint_title", [390, 180, 500, 50], "Need a hint?", 36, "center"),
             text("hint_price_label", [430, 250, 260, 40], "Price in stars", 24),
             text("t_hint_star", [700, 250, 120, 40], "0", 24),
