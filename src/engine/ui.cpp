@@ -11,6 +11,12 @@ namespace ph {
 
 template <class W> static void widget_fields(ClassBuilder<W>& c) {
   c.field("rect", &W::rect).field("colour", &W::colour);
+  c.choice("anchor_x", &W::anchor_x,
+           {{"auto", Widget::kAutoAnchor}, {"left", Widget::kStart}, {"center", Widget::kMiddle}, {"right", Widget::kEnd},
+            {"stretch", Widget::kStretch}});
+  c.choice("anchor_y", &W::anchor_y,
+           {{"auto", Widget::kAutoAnchor}, {"top", Widget::kStart}, {"middle", Widget::kMiddle}, {"bottom", Widget::kEnd},
+            {"stretch", Widget::kStretch}});
 }
 
 void Panel::describe(ClassBuilder<Panel>& c) { widget_fields(c); }
@@ -66,23 +72,28 @@ namespace {
 constexpr float kStretchShare = 0.9f;  // of the parent's extent: a widget this wide stretches
 
 // One axis of a child placed in its parent: `ref_*` on the reference screen, `out_*` on the target.
-void place_axis(float ref_parent_pos, float ref_parent_len, float out_parent_pos, float out_parent_len, float scale,
-                float& pos, float& len) {
+void place_axis(int declared, float ref_parent_pos, float ref_parent_len, float out_parent_pos, float out_parent_len,
+                float scale, float& pos, float& len) {
   const float before = pos - ref_parent_pos, after = ref_parent_pos + ref_parent_len - (pos + len);
-  if (ref_parent_len > 0 && len >= kStretchShare * ref_parent_len) {
+  const bool stretch = declared == Widget::kStretch ||
+                       (declared == Widget::kAutoAnchor && ref_parent_len > 0 && len >= kStretchShare * ref_parent_len);
+  if (stretch) {
     pos = out_parent_pos + before * scale;
     len = std::max(0.f, out_parent_len - (before + after) * scale);
     return;
   }
   const float centre = ref_parent_len > 0 ? (before + len * 0.5f) / ref_parent_len : 0.f;
-  const float anchor = centre < 1.f / 3.f ? 0.f : centre > 2.f / 3.f ? 1.f : 0.5f;
+  const float anchor = declared != Widget::kAutoAnchor ? 0.5f * static_cast<float>(declared)
+                       : centre < 1.f / 3.f                ? 0.f
+                       : centre > 2.f / 3.f                ? 1.f
+                                                           : 0.5f;
   pos = out_parent_pos + anchor * out_parent_len + (before - anchor * ref_parent_len) * scale;
   len *= scale;
 }
 
-Vec4 place(Vec4 r, Vec4 ref_parent, Vec4 out_parent, float scale) {
-  place_axis(ref_parent.x, ref_parent.z, out_parent.x, out_parent.z, scale, r.x, r.z);
-  place_axis(ref_parent.y, ref_parent.w, out_parent.y, out_parent.w, scale, r.y, r.w);
+Vec4 place(Vec4 r, int anchor_x, int anchor_y, Vec4 ref_parent, Vec4 out_parent, float scale) {
+  place_axis(anchor_x, ref_parent.x, ref_parent.z, out_parent.x, out_parent.z, scale, r.x, r.z);
+  place_axis(anchor_y, ref_parent.y, ref_parent.w, out_parent.y, out_parent.w, scale, r.y, r.w);
   return r;
 }
 
@@ -99,13 +110,15 @@ const Vec4 kReferenceScreenRect{0, 0, kUiReferenceWidth, kUiReferenceHeight};
 float ui_scale(Vec2 screen) { return std::min(screen.x / kUiReferenceWidth, screen.y / kUiReferenceHeight); }
 
 Vec4 screen_rect(Vec4 reference_rect, Vec2 screen) {
-  return place(reference_rect, kReferenceScreenRect, {0, 0, screen.x, screen.y}, ui_scale(screen));
+  return place(reference_rect, Widget::kAutoAnchor, Widget::kAutoAnchor, kReferenceScreenRect, {0, 0, screen.x, screen.y},
+               ui_scale(screen));
 }
 
 Vec4 screen_rect(const Widget& w, Vec2 screen) {
   const Widget* parent = parent_widget(w);
-  if (!parent) return screen_rect(w.rect, screen);
-  return place(w.rect, parent->rect, screen_rect(*parent, screen), ui_scale(screen));
+  const float scale = ui_scale(screen);
+  if (!parent) return place(w.rect, w.anchor_x, w.anchor_y, kReferenceScreenRect, {0, 0, screen.x, screen.y}, scale);
+  return place(w.rect, w.anchor_x, w.anchor_y, parent->rect, screen_rect(*parent, screen), scale);
 }
 
 Button* press_at(Vec2 p, Vec2 screen) {

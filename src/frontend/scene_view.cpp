@@ -121,11 +121,11 @@ void draw_widget(const Widget& w, glm::vec2 screen, std::vector<render::UiElemen
     push_text(fit_text(b->label, rect, std::min(28.f, b->rect.w * 0.8f) * scale, 1), {1, 1, 1, b->interactable ? 1.f : 0.6f}, out);
     if (now - b->refused_at < kLockedMessageSeconds && !b->locked_message.empty()) {
       // Over everything else, across the top of the button, inside the screen.
-      glm::vec4 box{r.x - 20 * scale, r.y - 44 * scale, r.z + 40 * scale, 40 * scale};
+      glm::vec4 box{r.x - 30 * scale, r.y - 52 * scale, r.z + 60 * scale, 48 * scale};
       box.x = std::clamp(box.x, 0.f, std::max(0.f, screen.x - box.z));
       box.y = std::clamp(box.y, 0.f, std::max(0.f, screen.y - box.w));
       on_top.push_back(render::UiRect{box, {0.05f, 0.05f, 0.07f, 0.95f}, 1.f});
-      push_text(fit_text(b->locked_message, box + glm::vec4(4, 2, -8, -4) * scale, 22 * scale, 1), {1.f, 0.84f, 0.3f, 1.f}, on_top);
+      push_text(fit_text(b->locked_message, box + glm::vec4(6, 4, -12, -8) * scale, 26 * scale, 1), {1.f, 0.84f, 0.3f, 1.f}, on_top);
     }
   } else if (auto* i = dynamic_cast<const Image*>(&w)) {
     if (i->colour.a > 0) out.push_back(render::UiRect{r, i->colour, i->fill_amount()});

@@ -12,8 +12,12 @@ namespace ph {
 // Common to every widget: where it sits and its colour.
 class Widget : public Component {
  public:
+  enum Anchor { kAutoAnchor = -1, kStart = 0, kMiddle = 1, kEnd = 2, kStretch = 3 };
   Vec4 rect{0, 0, 100, 40};  // x, y, w, h
   Vec4 colour{1, 1, 1, 1};
+  // Which side of its parent it holds to on another screen shape (see screen_rect); by default
+  // derived from where it sits. A group of widgets that belong together declares one anchor.
+  int anchor_x = kAutoAnchor, anchor_y = kAutoAnchor;
 };
 
 // A plain coloured panel (also a container for other widgets).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "menu_fixture.h"
+#include "support/test_engine.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
 
@@ -61,6 +62,48 @@ TEST(UiPress, HitsFollowTheLayoutOnEveryScreen) {
     auto& settings = g.get<ph::Button>("Canvas/main_menu_panel/settings_btn");
     EXPECT_EQ(ph::press_at(centre_of(settings, screen), screen), &settings) << screen.x << "x" << screen.y;
     EXPECT_TRUE(g.shown("Canvas/setting_panel"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Where widgets land on a portrait phone (scale 0.5625, 720x1280) by where they sit in their parent.
+struct Placement {
+  const char* widget;
+  glm::vec4 on_phone;
+};
+
+TEST(UiAnchors, WidgetsHoldToTheirThirdOrTheirDeclaredAnchor) {
+  ph::test::SceneFixture f({{"s", R"({"objects": [
+      {"name": "back", "ui": {"kind": "panel", "rect": [0, 0, 1280, 720]}, "children": [
+        {"name": "top_left", "ui": {"kind": "button", "rect": [40, 20, 200, 80]}},
+        {"name": "middle", "ui": {"kind": "button", "rect": [540, 320, 200, 80]}},
+        {"name": "bottom_right", "ui": {"kind": "button", "rect": [1040, 620, 200, 80]}},
+        {"name": "held_middle", "ui": {"kind": "button", "rect": [540, 520, 200, 80], "anchor_y": "middle"}},
+        {"name": "bar", "ui": {"kind": "panel", "rect": [20, 600, 1240, 100]}},
+        {"name": "popup", "ui": {"kind": "panel", "rect": [340, 200, 600, 320]}, "children": [
+          {"name": "inner", "ui": {"kind": "button", "rect": [360, 220, 100, 40]}}]}]}]})"}});
+  f.engine->load_scene_now("s");
+  const glm::vec2 phone(720, 1280);
+  const float s = 0.5625f, spare = 1280 - 720 * s;  // the height the reference leaves over
+  for (const Placement& p : std::initializer_list<Placement>{
+           {"back", {0, 0, 720, 1280}},
+           {"back/top_left", {40 * s, 20 * s, 200 * s, 80 * s}},
+           {"back/middle", {540 * s, 320 * s + spare / 2, 200 * s, 80 * s}},
+           {"back/bottom_right", {1040 * s, 620 * s + spare, 200 * s, 80 * s}},
+           {"back/held_middle", {540 * s, 520 * s + spare / 2, 200 * s, 80 * s}},
+           {"back/bar", {20 * s, 600 * s + spare, 1240 * s, 100 * s}},
+           // a child moves with its pop-up
+           {"back/popup/inner", {360 * s, 220 * s + spare / 2, 100 * s, 40 * s}},
+       }) {
+    const glm::vec4 r = ph::screen_rect(f.get<ph::Widget>(p.widget), phone);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(r[i], p.on_phone[i], 0.01f) << p.widget << " [" << i << "]";
+    // The reference screen itself is left as authored.
+    const ph::Widget& w = f.get<ph::Widget>(p.widget);
+    const glm::vec4 same = ph::screen_rect(w, ph::kUiReferenceScreen);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(same[i], w.rect[i]) << p.widget;
   }
 }
 
