@@ -79,7 +79,7 @@ class Button : public Widget {
   bool interactable = true;  // the pressable flag
   bool selected = false;     // the current choice of a group (drawn outlined)
   std::string label;
-  std::string locked_message = "Locked";  // shown when a player presses it while not pressable
+  std::string locked_message;  // why it is locked: shown when a player presses it while not pressable
   std::vector<Binding> on_click;
 
   bool pressable() const { return interactable && is_active_and_enabled(); }

@@ -11,6 +11,7 @@
 #include "frontend/renderer.h"
 #include "frontend/scene_view.h"
 #include "menu_fixture.h"
+#include "platform/time.h"
 
 namespace {
 
@@ -72,6 +73,22 @@ class UiLayout : public ::testing::TestWithParam<std::string> {
                                   << ", outside its widget " << str(r);
     }
   }
+  // The message a refused press brings up stays in the window, its text inside its box.
+  void check_locked_message(Button& b, glm::vec2 screen, const std::string& where) {
+    const float was = b.refused_at;
+    b.refused_at = ph::Time::realtimeSinceStartup();
+    std::vector<ph::render::UiElement> out, on_top;
+    ph::view::draw_widget(b, screen, out, on_top);
+    b.refused_at = was;
+    if (b.locked_message.empty()) return;
+    ASSERT_EQ(on_top.size(), 2u) << where;
+    const glm::vec4 box = std::get<ph::render::UiRect>(on_top[0]).rect_px;
+    EXPECT_TRUE(inside(box, {0, 0, screen.x, screen.y})) << where << ": locked message box " << str(box) << " leaves the window";
+    const auto& t = std::get<ph::render::UiText>(on_top[1]);
+    const glm::vec2 size = font->text_size(t.utf8, t.size_px);
+    const glm::vec4 text{t.pos_px.x - size.x / 2, t.pos_px.y, size.x, size.y};
+    EXPECT_TRUE(inside(text, box)) << where << ": locked message \"" << t.utf8 << "\" " << str(text) << " outside its box " << str(box);
+  }
   static inline std::unique_ptr<ph::render::Renderer> font;
 };
 
@@ -101,6 +118,7 @@ TEST_P(UiLayout, EveryWidgetFitsOnEveryScreen) {
         t->set_text(was);
       }
       if (auto* b = dynamic_cast<Button*>(w)) {
+        check_locked_message(*b, screen, where);
         bool together = false;
         const GameObject* panel = owning_panel(*b, together);
         if (together) buttons.emplace_back(panel, b);
