@@ -7,11 +7,15 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <set>
 
 #include "app/autoplay.h"
 #include "app/drive_verbs.h"
 #include "engine/driver.h"
 #include "engine/engine.h"
+#include "engine/input_state.h"
+#include "engine/input_tape.h"
 #include "engine/prefs/preference_store.h"
 #include "frontend/scene_view.h"
 #include "frontend/window.h"
@@ -54,6 +58,25 @@ int reporting_bad_data(Body&& body) {
   }
 }
 
+// A data folder of its own for a run that must never touch the player's progress; removed after.
+class TempDataDir {
+ public:
+  TempDataDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "prankhouse-run-XXXXXX").string();
+    if (mkdtemp(pattern.data())) dir_ = pattern;
+  }
+  ~TempDataDir() {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  TempDataDir(const TempDataDir&) = delete;
+  TempDataDir& operator=(const TempDataDir&) = delete;
+  const std::filesystem::path& path() const { return dir_; }  // empty when it could not be made
+
+ private:
+  std::filesystem::path dir_;
+};
+
 struct ShotRequest {
   std::string file, camera, scene;
   int level, width, height;
@@ -64,35 +87,18 @@ struct ShotRequest {
   std::string log_file;
 };
 
-// A data folder of its own for a run that must not touch the player's progress; removed with it.
-struct TempDataDir {
-  std::filesystem::path dir;
-  TempDataDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "prankhouse-run-XXXXXX").string();
-    if (mkdtemp(pattern.data())) dir = pattern;
-  }
-  ~TempDataDir() {
-    std::error_code ec;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-  }
-  TempDataDir(const TempDataDir&) = delete;
-  TempDataDir& operator=(const TempDataDir&) = delete;
-};
 
 // One frame of a scene, headless, rendered offscreen. Without --data-dir the preferences live in
 // a temporary folder, so a picture never touches the player's progress.
 int run_screenshot(const ShotRequest& r) {
-  std::optional<TempDataDir> temp;
-  if (r.data_dir.empty()) {
-    temp.emplace();
-    if (temp->dir.empty()) {
-      std::cerr << "prankhouse: cannot make a temporary data folder\n";
-      return 2;
-    }
-  }
   EngineOptions opts;
   opts.scenes_dir = r.scenes_dir.empty() ? default_scenes_dir() : std::filesystem::path(r.scenes_dir);
-  opts.data_dir = temp ? temp->dir : std::filesystem::path(r.data_dir);
+  std::optional<TempDataDir> temp;
+  if (r.data_dir.empty() && temp.emplace().path().empty()) {
+    std::cerr << "prankhouse: cannot make a temporary data folder\n";
+    return 2;
+  }
+  opts.data_dir = r.data_dir.empty() ? temp->path() : std::filesystem::path(r.data_dir);
   opts.seed = r.seed;
   opts.log_file = r.log_file;
   opts.log_to_stderr = false;
@@ -133,6 +139,64 @@ int run_screenshot(const ShotRequest& r) {
   }
 }
 
+// A recorded drive holds only what a player does (inputs, waits, checks); the other verbs change
+// the game from outside its input and could not be played back. Preferences and the clock may be
+// set before the game starts: the tape's header keeps them.
+std::string unrecordable(const std::vector<Driver::Line>& script) {
+  static const std::set<std::string, std::less<>> inputs = {"start", "load", "press", "tap", "action", "keypad", "hold",
+                                                            "wait", "wait_until", "wait_until_teacher", "app", "expect",
+                                                            "screenshot"};
+  static const std::set<std::string, std::less<>> before_start = {"prefs_clear", "pref_set", "clock"};
+  bool started = false;
+  for (const auto& line : script) {
+    std::string verb = line.json["do"];
+    started = started || verb == "start" || verb == "load";
+    if (inputs.contains(verb) || (!started && before_start.contains(verb))) continue;
+    return std::to_string(line.number) + ": --record: \"" + verb + "\" " +
+           (before_start.contains(verb) ? "after the game started" : "is not a player's input") +
+           " and could not be played back";
+  }
+  return "";
+}
+
+// Plays a tape headless, in a data folder of its own unless --data-dir names one.
+int run_replay(const std::filesystem::path& file, EngineOptions opts, bool own_data_dir) {
+  Tape tape;
+  try {
+    tape = read_tape(file);
+  } catch (const TapeError& e) {
+    std::cerr << "prankhouse: --replay " << e.what() << "\n";
+    return 2;
+  }
+  std::optional<TempDataDir> temp;
+  if (!own_data_dir) {
+    if (temp.emplace().path().empty()) {
+      std::cerr << "prankhouse: cannot make a temporary data folder\n";
+      return 2;
+    }
+    opts.data_dir = temp->path();
+  }
+  opts.seed = tape.header["seed"];
+  opts.clock_start_utc = tape.header["utc"];
+  Engine engine(opts);
+  std::vector<std::string> differences;
+  try {
+    differences = replay(engine, tape);
+  } catch (const TapeError& e) {
+    std::cerr << "prankhouse: --replay " << e.what() << "\n";
+    return 1;
+  }
+  if (!differences.empty()) {
+    std::cerr << "prankhouse: the replay of " << file.string() << " differs from the recording:\n";
+    for (auto& d : differences) std::cerr << "  " << d << "\n";
+    return 1;
+  }
+  std::cout << "replay: the same outcome as recorded: scene \"" << engine.scene_name() << "\" after " << engine.frame_count()
+            << " frames, " << tape.end["shown"].size() << " widgets shown, " << tape.end["prefs"].size()
+            << " preferences equal\n";
+  return 0;
+}
+
 }  // namespace
 
 int run_cli(int argc, char** argv) {
@@ -141,7 +205,7 @@ int run_cli(int argc, char** argv) {
   bool headless = false;
   double seconds = -1;
   int64_t frames = -1;
-  std::string data_dir, scenes_dir, log_file, drive_file, clock;
+  std::string data_dir, scenes_dir, log_file, drive_file, clock, record_file, replay_file;
   uint64_t seed = 1;
   std::string shot_file, shot_camera, shot_scene = "sample scene";
   int shot_level = 0, shot_width = 1280, shot_height = 720;
@@ -166,6 +230,9 @@ int run_cli(int argc, char** argv) {
   app.add_option("--autoplay-view", autoplay_view,
                  "Autoplay: write the player's view as PNGs into this folder when seen and at each press (needs xvfb-run)")
       ->needs(app.get_option("--autoplay"));
+  app.add_option("--record", record_file, "Write the player's inputs frame by frame to FILE (a window, a drive or a headless run)");
+  app.add_option("--replay", replay_file, "Headless: play a recorded FILE back and check it ends as recorded (exit 1 if not)")
+      ->check(CLI::ExistingFile);
   app.add_option("--data-dir", data_dir, "Where the preference store lives (default $XDG_DATA_HOME/prankhouse)");
   app.add_option("--scenes", scenes_dir, "Where the scene files are read from")->check(CLI::ExistingDirectory);
   app.add_option("--seed", seed, "Seed of the random generator");
@@ -188,6 +255,9 @@ int run_cli(int argc, char** argv) {
   excl_s->excludes(excl_f)->excludes(excl_d);
   excl_f->excludes(excl_d);
   app.get_option("--autoplay")->excludes(excl_s)->excludes(excl_f)->excludes(app.get_option("--screenshot"));
+  for (const char* o : {"--record", "--drive", "--seconds", "--frames", "--seed", "--clock", "--screenshot"})
+    app.get_option("--replay")->excludes(app.get_option(o));
+  app.get_option("--record")->excludes(app.get_option("--screenshot"));
 
   try {
     app.parse(argc, argv);
@@ -227,12 +297,12 @@ int run_cli(int argc, char** argv) {
          frames >= 0 ? frames : static_cast<int64_t>(std::ceil((seconds >= 0 ? seconds : 1.0) * 60.0 - 1e-9)),
          scenes_dir, data_dir, seed, log_file});
   }
-  if (!headless && (seconds >= 0 || frames >= 0 || !drive_file.empty() || !autoplay.empty())) {
-    std::cerr << "prankhouse: --seconds, --frames, --drive and --autoplay run headless: add --headless (see --help)\n";
+  if (!headless && (seconds >= 0 || frames >= 0 || !drive_file.empty() || !autoplay.empty() || !replay_file.empty())) {
+    std::cerr << "prankhouse: --seconds, --frames, --drive, --autoplay and --replay run headless: add --headless (see --help)\n";
     return 2;
   }
-  if (headless && seconds < 0 && frames < 0 && drive_file.empty() && autoplay.empty()) {
-    std::cerr << "prankhouse: --headless needs --seconds, --frames, --drive or --autoplay (see --help)\n";
+  if (headless && seconds < 0 && frames < 0 && drive_file.empty() && autoplay.empty() && replay_file.empty()) {
+    std::cerr << "prankhouse: --headless needs --seconds, --frames, --drive or --autoplay (or --replay) (see --help)\n";
     return 2;
   }
   std::vector<int> autoplay_levels;
@@ -250,14 +320,14 @@ int run_cli(int argc, char** argv) {
   std::optional<TempDataDir> autoplay_data;
   if (!autoplay.empty() && data_dir.empty()) {
     autoplay_data.emplace();
-    if (autoplay_data->dir.empty()) {
+    if (autoplay_data->path().empty()) {
       std::cerr << "prankhouse: cannot make a temporary data folder\n";
       return 2;
     }
   }
   EngineOptions opts;
   opts.scenes_dir = scenes_dir.empty() ? default_scenes_dir() : std::filesystem::path(scenes_dir);
-  opts.data_dir = autoplay_data ? autoplay_data->dir : data_dir.empty() ? default_data_dir() : std::filesystem::path(data_dir);
+  opts.data_dir = autoplay_data ? autoplay_data->path() : data_dir.empty() ? default_data_dir() : std::filesystem::path(data_dir);
   opts.seed = seed;
   opts.log_file = log_file;
   opts.headless = headless;
@@ -278,31 +348,44 @@ int run_cli(int argc, char** argv) {
       std::cerr << drive_file << ":" << f.line << ": " << f.message << "\n";
       return 2;
     }
+    if (std::string why = record_file.empty() ? "" : unrecordable(script); !why.empty()) {
+      std::cerr << drive_file << ":" << why << "\n";
+      return 2;
+    }
   }
 
   return reporting_bad_data([&] {
-    if (!headless) return run_window(opts);
-    Engine engine(opts);
-    int rc = 0;
-    if (!autoplay_levels.empty()) {
-      AutoplayHints hints;
-      try {
-        hints = AutoplayHints::load(opts.scenes_dir / "autoplay_hints.json");
-      } catch (const std::runtime_error& e) {
-        std::cerr << "prankhouse: " << e.what() << "\n";
-        return 2;
+    if (!replay_file.empty()) return run_replay(replay_file, opts, !data_dir.empty());
+    try {
+      if (!headless) return run_window(opts, record_file);
+      Engine engine(opts);
+      std::optional<TapeRecorder> recorder;
+      if (!record_file.empty()) recorder.emplace(engine, record_file);
+      int rc = 0;
+      if (!autoplay_levels.empty()) {
+        AutoplayHints hints;
+        try {
+          hints = AutoplayHints::load(opts.scenes_dir / "autoplay_hints.json");
+        } catch (const std::runtime_error& e) {
+          std::cerr << "prankhouse: " << e.what() << "\n";
+          return 2;
+        }
+        rc = run_autoplay(engine, autoplay_levels, seed, hints, std::cout, autoplay_view);
+      } else if (!drive_file.empty()) {
+        Driver driver(engine, drive_verbs());
+        rc = driver.run(script, std::cerr);
+      } else {
+        launch_scene(engine, 0);
+        uint64_t n = frames >= 0 ? static_cast<uint64_t>(frames) : static_cast<uint64_t>(std::ceil(seconds * 60.0 - 1e-9));
+        for (uint64_t i = 0; i < n && !engine.quit_requested(); ++i) engine.frame();
       }
-      rc = run_autoplay(engine, autoplay_levels, seed, hints, std::cout, autoplay_view);
-    } else if (!drive_file.empty()) {
-      Driver driver(engine, drive_verbs());
-      rc = driver.run(script, std::cerr);
-    } else {
-      engine.load_scene(0);
-      uint64_t n = frames >= 0 ? static_cast<uint64_t>(frames) : static_cast<uint64_t>(std::ceil(seconds * 60.0 - 1e-9));
-      for (uint64_t i = 0; i < n && !engine.quit_requested(); ++i) engine.frame();
+      if (recorder) recorder->finish();
+      if (!frame_stats_file.empty() && !engine.frame_stats().finish(frame_stats_file, std::cout, std::cerr)) return 2;
+      return rc;
+    } catch (const TapeError& e) {
+      std::cerr << "prankhouse: " << e.what() << "\n";
+      return 2;
     }
-    if (!frame_stats_file.empty() && !engine.frame_stats().finish(frame_stats_file, std::cout, std::cerr)) return 2;
-    return rc;
   });
 }
 

@@ -7,6 +7,7 @@
 #include "app/drive_verbs.h"
 #include "engine/ads/simulator.h"
 #include "engine/engine.h"
+#include "engine/input_state.h"
 
 namespace ph {
 
@@ -59,7 +60,7 @@ void add_ads_verbs(DriveVerbs& t) {
       .optional("finish", boolean())
       .optional("video_length", number(0.01, 3600));
   t.verb("app", "sends the application to the background (the game pauses) or brings it back", [](Driver& d, const json& j) {
-     d.engine().set_application_state(j["state"] == "foreground");
+     send_app_state(d.engine(), j["state"] == "foreground");
    }).required("state", one_of("state", {"background", "foreground"}));
   t.expectation("ad_shown", network, "whether such an ad is on screen now", expect_ad_shown)
       .required("kind", one_of("kind", kinds))

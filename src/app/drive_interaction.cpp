@@ -9,6 +9,7 @@
 
 #include "app/drive_verbs.h"
 #include "engine/engine.h"
+#include "engine/input_state.h"
 #include "interaction/door_control.h"
 #include "platform/ui.h"
 
@@ -40,13 +41,13 @@ void ph::add_interaction_verbs(DriveVerbs& t) {
            if (!dc) d.fail("action: no DoorControl has started in scene \"" + d.engine().scene_name() + "\"");
            Button* b = dc->b_door.get();
            if (!b) d.fail("action: DoorControl has no action button (b_door)");
-           if (!b->press()) d.engine().log_quiet("drive: action button not pressable; nothing happens");
+           if (!press_as_player(*b)) d.engine().log_quiet("drive: action button not pressable; nothing happens");
          });
   t.verb("keypad", "presses the keypad's digit buttons, one per digit", [](Driver& d, const json& j) {
      for (char ch : j["digits"].get<std::string>()) {
        Button* b = digit_button(d, ch - '0');
        if (!b) d.fail(std::string("keypad: no shown button for digit ") + ch + " (is the keypad panel open?)");
-       if (!b->press()) d.fail(std::string("keypad: the button for digit ") + ch + " is not pressable");
+       if (!press_as_player(*b)) d.fail(std::string("keypad: the button for digit ") + ch + " is not pressable");
      }
    }).required("digits", drive_type::digits());
   t.verb("set_active", "shows or hides an object (tests only)", [](Driver& d, const json& j) {

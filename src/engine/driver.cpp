@@ -483,10 +483,36 @@ void tap(Driver& d, const json& j) {
   InputState& in = input_state();
   int id = 1000 + static_cast<int>(in.touches.size());
   in.touches.push_back({id, TouchPhase::Began, p, {0.f, 0.f}});
-  press_at(p);
+  if (Button* b = button_at(p)) press_as_player(*b);
   d.advance_frames(1);
   for (auto& t : in.touches)
     if (t.id == id) t.phase = TouchPhase::Ended;
+}
+
+// Keys held down (and the view turned through the look input) for a while, as a player's hands
+// would: "w" walks forward, "w+d" forward and right, "e" presses the action key once.
+void hold(Driver& d, const json& j) {
+  std::vector<std::string> keys;
+  std::string text = j["key"];
+  for (size_t at = 0; at <= text.size();) {
+    size_t plus = std::min(text.find('+', at), text.size());
+    if (plus == at) d.fail("hold: an empty key name in \"" + text + "\"");
+    keys.push_back(text.substr(at, plus - at));
+    at = plus + 1;
+  }
+  uint64_t n = j.contains("frames") ? j["frames"].get<uint64_t>()
+                                    : static_cast<uint64_t>(std::ceil(j["seconds"].get<double>() * 60.0 - 1e-9));
+  Vec2 turn{j.value("yaw", 0.f) / 60.f, j.value("pitch", 0.f) / 60.f};  // degrees per second, by frame
+  InputState& in = input_state();
+  for (uint64_t i = 0; i < n; ++i) {
+    for (auto& k : keys) {
+      if (i == 0) in.pressed.insert(k);
+      in.held.insert(k);
+    }
+    in.look += turn;
+    d.advance_frames(1);
+  }
+  for (auto& k : keys) in.held.erase(k);
 }
 
 void wait_until(Driver& d, const json& j) {
@@ -581,13 +607,13 @@ void add_core_verbs(DriveVerbs& t) {
      else p->set_string(j["key"].get<std::string>(), j["str"].get<std::string>());
    }).required("key", string()).optional("int", integer()).optional("str", string()).either({{"int"}, {"str"}});
   t.verb("start", "loads build index 0, as the game does at launch", [](Driver& d, const json&) {
-    d.engine().load_scene(0);
+    launch_scene(d.engine(), 0);
     d.advance_frames(1);
   });
   t.verb("load", "loads a scene by name", [](Driver& d, const json& j) {
      std::string s = j["scene"];
      if (d.engine().scene_file(s).empty()) d.fail("there is no scene \"" + s + "\"");
-     d.engine().load_scene(s);
+     launch_scene(d.engine(), s);
      d.advance_frames(1);
    }).required("scene", string());
   t.verb("press", "presses a UI button as a player would (honours its pressable flag)", [](Driver& d, const json& j) {
@@ -596,7 +622,7 @@ void add_core_verbs(DriveVerbs& t) {
      if (!b) d.fail("\"" + o.path() + "\" is not a button");
      if (!o.active_in_hierarchy()) d.fail("button \"" + o.path() + "\" is not shown");
      if (!b->enabled() || !b->interactable) d.fail("button \"" + o.path() + "\" is not pressable");
-     b->press();
+     press_as_player(*b);
    }).required("object", string());
   t.verb("tap", "touches the screen (1280x720 pixels) or an object's widget for one frame", tap)
       .optional("x", number(-kWorldBound, kWorldBound))
@@ -612,6 +638,13 @@ void add_core_verbs(DriveVerbs& t) {
      if (j.contains("frames")) d.advance_frames(j["frames"].get<uint64_t>());
      else d.advance_frames(static_cast<uint64_t>(std::ceil(j["seconds"].get<double>() * 60.0 - 1e-9)));
    }).optional("seconds", seconds()).optional("frames", integer(0, kMaxSeconds * 60)).either({{"seconds"}, {"frames"}});
+  t.verb("hold", "holds keys down (\"w\", \"w+d\", \"e\") for a while, turning the view by yaw and pitch degrees a second", hold)
+      .required("key", string())
+      .optional("seconds", seconds())
+      .optional("frames", integer(0, kMaxSeconds * 60))
+      .optional("yaw", angle())
+      .optional("pitch", angle())
+      .either({{"seconds"}, {"frames"}});
   t.verb("wait_until", "advances until the scene is loaded or the object is shown (unscaled seconds), or fails", wait_until)
       .required("timeout", seconds())
       .optional("scene", string())

@@ -99,6 +99,7 @@ bool Engine::exists() { return g_engine != nullptr; }
 // The frame
 
 void Engine::frame(double unscaled_dt) {
+  if (frame_start_hook) frame_start_hook(unscaled_dt);
   if (!frame_stats_.recording()) return run_frame(unscaled_dt);
   auto start = std::chrono::steady_clock::now();
   run_frame(unscaled_dt);

@@ -77,6 +77,7 @@ class Engine {
   FrameStats& frame_stats() { return frame_stats_; }  // wall time of each frame, once started
   void request_quit() { quit_ = true; }
   std::function<void()> render_hook;  // step 7, windowed only
+  std::function<void(double)> frame_start_hook;  // before anything of a frame runs (the recorder reads its input)
 
   // --- clocks
   double game_time() const { return game_time_; }

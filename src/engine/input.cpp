@@ -1,6 +1,60 @@
 #include "engine/input_state.h"
 
+#include <stdexcept>
+
+#include "engine/engine.h"
+#include "platform/ui.h"
+
 namespace ph {
+
+namespace {
+std::function<void(const nlohmann::json&)>& listener() {
+  static std::function<void(const nlohmann::json&)> l;
+  return l;
+}
+void heard(const nlohmann::json& event) {
+  if (listener()) listener()(event);
+}
+}  // namespace
+
+void set_player_event_listener(std::function<void(const nlohmann::json&)> l) { listener() = std::move(l); }
+
+bool press_as_player(Button& b) {
+  if (!b.pressable()) return false;
+  heard({{"press", b.game_object().path()}});
+  return b.press();
+}
+
+void send_app_state(Engine& e, bool foreground) {
+  heard({{"app", foreground ? "foreground" : "background"}});
+  e.set_application_state(foreground);
+}
+
+void launch_scene(Engine& e, const nlohmann::json& scene) {
+  heard({{"load", scene}});
+  if (scene.is_number_integer()) e.load_scene(scene.get<int>());
+  else e.load_scene(scene.get<std::string>());
+}
+
+void apply_player_event(Engine& e, const nlohmann::json& event) {
+  if (event.contains("press")) {
+    std::string path = event["press"];
+    GameObject* o = e.find_by_path(path);
+    Button* b = o ? o->get<Button>() : nullptr;
+    if (!b) throw std::runtime_error("no button \"" + path + "\" in scene \"" + e.scene_name() + "\"");
+    if (!press_as_player(*b)) throw std::runtime_error("button \"" + path + "\" is not pressable");
+  } else if (event.contains("app")) {
+    send_app_state(e, event["app"] == "foreground");
+  } else if (event.contains("load")) {
+    const nlohmann::json& s = event["load"];
+    if (s.is_string() ? e.scene_file(s.get<std::string>()).empty()
+                      : !s.is_number_integer() || s.get<int>() < 0 || s.get<int>() >= static_cast<int>(e.build_scenes().size()))
+      throw std::runtime_error("no scene " + s.dump());
+    launch_scene(e, s);
+  } else {
+    throw std::runtime_error("unknown event " + event.dump());
+  }
+}
 
 InputState& input_state() {
   static InputState s;

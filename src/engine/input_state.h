@@ -1,6 +1,8 @@
 // What the window (or a drive script) feeds into the platform's input each frame.
 #pragma once
 
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,5 +39,17 @@ struct InputState {
 };
 
 InputState& input_state();
+
+class Button;
+class Engine;
+
+// What a player does between frames besides the input state: a button pressed, the app sent away
+// or back, a scene launched. Each is one JSON object ({"press": path}, {"app": "background"},
+// {"load": name or build index}); the recorder hears every one as it happens.
+void set_player_event_listener(std::function<void(const nlohmann::json&)> listener);  // empty: none
+bool press_as_player(Button& b);               // false when it is not pressable
+void send_app_state(Engine& e, bool foreground);  // away (the game pauses) or back
+void launch_scene(Engine& e, const nlohmann::json& scene);  // a name or a build index, next frame
+void apply_player_event(Engine& e, const nlohmann::json& event);  // throws std::runtime_error when it names nothing
 
 }  // namespace ph

@@ -6,6 +6,7 @@
 #include "platform/audio.h"
 #include "platform/cutscene.h"
 #include "platform/lighting.h"
+#include "platform/settings.h"
 
 namespace ph {
 
@@ -27,6 +28,7 @@ AudioState& audio() {
 namespace Audio {
 float master_volume() { return audio().master; }
 void set_master_volume(float v) { audio().master = std::clamp(v, 0.f, 1.f); }
+float output_volume() { return audio().master * static_cast<float>(Settings::current().volume) / 100.f; }
 const std::vector<AudioEvent>& recorded() { return audio().events; }
 float clip_length(std::string_view clip) {
   if (clip == "music" || clip == "alarm" || clip == "bg_music") return 8.f;

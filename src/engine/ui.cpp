@@ -121,7 +121,7 @@ Vec4 screen_rect(const Widget& w, Vec2 screen) {
   return place(w.rect, w.anchor_x, w.anchor_y, parent->rect, screen_rect(*parent, screen), scale);
 }
 
-Button* press_at(Vec2 p, Vec2 screen) {
+Button* button_at(Vec2 p, Vec2 screen) {
   // Later in the file draws on top; a widget inside a button (its lock overlay, its icon) is part
   // of that button, and any other visible panel on top catches the press.
   const Widget* top = nullptr;
@@ -139,11 +139,14 @@ Button* press_at(Vec2 p, Vec2 screen) {
       false);
   if (!top) return nullptr;
   for (GameObject* o = &top->game_object(); o; o = o->parent())
-    if (auto* b = o->get<Button>()) {
-      b->press();
-      return b;
-    }
+    if (auto* b = o->get<Button>()) return b;
   return nullptr;
+}
+
+Button* press_at(Vec2 p, Vec2 screen) {
+  Button* b = button_at(p, screen);
+  if (b) b->press();
+  return b;
 }
 
 void Shape::describe(ClassBuilder<Shape>& c) {

@@ -1,19 +1,25 @@
 // The game in a window: SDL events become the platform's input (the game reads its action
 // button and pause there), every frame is drawn from the engine's scene, and real time drives the
-// frame loop.
+// frame loop. In play the mouse is captured and turns the view; menus and pop-ups get it back.
 #include "frontend/window.h"
 
 #include <SDL.h>
 
 #include <chrono>
+#include <ctime>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "engine/ads/simulator.h"
 #include "engine/engine.h"
 #include "engine/input_state.h"
+#include "engine/input_tape.h"
 #include "frontend/renderer.h"
 #include "frontend/scene_view.h"
+#include "platform/player.h"
+#include "platform/settings.h"
+#include "platform/time.h"
 #include "platform/ui.h"
 
 namespace ph {
@@ -30,6 +36,28 @@ std::string key_name(SDL_Keycode key) {
   return name;
 }
 
+// Degrees of a look device (mouse, stick, finger) as the player's settings turn them.
+Vec2 look_by_settings(Vec2 degrees) {
+  const Settings::Values& s = Settings::current();
+  float scale = static_cast<float>(s.look_sensitivity) / 100.f;
+  return {degrees.x * scale, degrees.y * scale * (s.invert_y ? -1.f : 1.f)};
+}
+
+// Play, where the mouse turns the view: the player takes input, time runs (not paused), and no
+// menu or pop-up is up (a panel that covers a fifth of the screen or more and can be seen).
+bool in_play(Engine& e) {
+  if (e.time_scale() < 0.5f) return false;
+  bool walking = false, popup = false;
+  e.for_each_object(
+      [&](GameObject& o) {
+        if (auto* cc = o.get<CharacterController>(); cc && cc->enabled() && cc->input_enabled) walking = true;
+        if (auto* p = o.get<Panel>(); p && p->enabled() && p->colour.a > 0.2f && p->rect.z * p->rect.w >= 0.2f * 1280.f * 720.f)
+          popup = true;
+      },
+      false);
+  return walking && !popup;
+}
+
 float stick(SDL_GameController* pad, SDL_GameControllerAxis axis) {
   float v = static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.f;
   return std::abs(v) < kStickDeadZone ? 0.f : std::clamp(v, -1.f, 1.f);
@@ -37,7 +65,7 @@ float stick(SDL_GameController* pad, SDL_GameControllerAxis axis) {
 
 }  // namespace
 
-int run_window(const EngineOptions& options) {
+int run_window(const EngineOptions& options, const std::filesystem::path& record_file) {
   std::unique_ptr<render::Renderer> renderer;
   try {
     renderer = render::Renderer::create_window("prankhouse", 1280, 720);
@@ -55,7 +83,14 @@ int run_window(const EngineOptions& options) {
   SDL_GameController* pad = nullptr;
 
   Engine engine(options);
-  ads::Simulator::get().start_worker();  // the SDKs answer from their own thread, as real ones do
+  std::optional<TapeRecorder> recorder;
+  if (!record_file.empty()) {
+    // A recorded play must replay headless: the clock and the ad networks follow the frames' time.
+    engine.set_utc(static_cast<int64_t>(std::time(nullptr)));
+    recorder.emplace(engine, record_file);
+  } else {
+    ads::Simulator::get().start_worker();  // the SDKs answer from their own thread, as real ones do
+  }
   engine.render_hook = [&] {
     view::ViewOptions vo;
     vo.width = renderer->width();
@@ -68,11 +103,18 @@ int run_window(const EngineOptions& options) {
     }
     renderer->present();
   };
-  engine.load_scene(0);
+  launch_scene(engine, 0);
 
   InputState& in = input_state();
-  bool looking = false;  // right mouse button held: the mouse turns the view
   auto screen = [&] { return Vec2(static_cast<float>(renderer->width()), static_cast<float>(renderer->height())); };
+  bool captured = false;  // relative mouse mode: the mouse turns the view
+  bool playing = false;   // in play as of the last frame
+  bool fullscreen = false;
+  auto capture = [&](bool on) {
+    if (captured == on) return;
+    captured = on;
+    SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+  };
   auto to_reference = [&](float x, float y) {
     return Vec2(x * 1280.f / static_cast<float>(renderer->width()), y * 720.f / static_cast<float>(renderer->height()));
   };
@@ -83,8 +125,11 @@ int run_window(const EngineOptions& options) {
       switch (ev.type) {
         case SDL_QUIT: engine.request_quit(); break;
         case SDL_WINDOWEVENT:
-          if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine.set_application_state(false);
-          if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine.set_application_state(true);
+          if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            send_app_state(engine, false);  // the game pauses; the cursor is freed below
+            capture(false);
+          }
+          if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) send_app_state(engine, true);
           break;
         case SDL_KEYDOWN:
           if (!ev.key.repeat) {
@@ -95,23 +140,19 @@ int run_window(const EngineOptions& options) {
           break;
         case SDL_KEYUP: in.held.erase(key_name(ev.key.keysym.sym)); break;
         case SDL_MOUSEMOTION:
-          in.mouse = to_reference(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y));
-          if (looking) in.look += Vec2(ev.motion.xrel, -ev.motion.yrel) * kMouseLookDegreesPerPixel;
+          if (captured) in.look += look_by_settings(Vec2(ev.motion.xrel, -ev.motion.yrel) * kMouseLookDegreesPerPixel);
+          else in.mouse = to_reference(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y));
           break;
         case SDL_MOUSEBUTTONDOWN:
-          if (ev.button.button == SDL_BUTTON_LEFT) {
+          if (ev.button.button == SDL_BUTTON_LEFT && captured) {
+            in.action = true;  // the cursor is the view's centre: a click acts on what it looks at
+          } else if (ev.button.button == SDL_BUTTON_LEFT) {
             in.mouse_pressed.insert(0);
-            press_at({static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)}, screen());
+            Vec2 p{static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)};
+            if (Button* b = button_at(p, screen())) press_as_player(*b);
+            else if (playing) capture(true);  // a click back into the view
           } else if (ev.button.button == SDL_BUTTON_RIGHT) {
             in.mouse_pressed.insert(1);
-            looking = true;
-            SDL_SetRelativeMouseMode(SDL_TRUE);
-          }
-          break;
-        case SDL_MOUSEBUTTONUP:
-          if (ev.button.button == SDL_BUTTON_RIGHT) {
-            looking = false;
-            SDL_SetRelativeMouseMode(SDL_FALSE);
           }
           break;
         case SDL_FINGERDOWN:
@@ -122,13 +163,14 @@ int run_window(const EngineOptions& options) {
           auto it = std::find_if(in.touches.begin(), in.touches.end(), [&](const Touch& t) { return t.id == id; });
           if (ev.type == SDL_FINGERDOWN) {
             in.touches.push_back({id, TouchPhase::Began, p, {0.f, 0.f}});
-            press_at(Vec2(ev.tfinger.x, ev.tfinger.y) * screen(), screen());
+            if (Button* b = button_at(Vec2(ev.tfinger.x, ev.tfinger.y) * screen(), screen())) press_as_player(*b);
           } else if (it != in.touches.end()) {
             it->delta = p - it->position;
             it->position = p;
             it->phase = ev.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
             // Dragging on the right half of the screen turns the view.
-            if (ev.type == SDL_FINGERMOTION && p.x > 640.f) in.look += Vec2(it->delta.x, -it->delta.y) * kMouseLookDegreesPerPixel;
+            if (ev.type == SDL_FINGERMOTION && p.x > 640.f)
+              in.look += look_by_settings(Vec2(it->delta.x, -it->delta.y) * kMouseLookDegreesPerPixel);
           }
           break;
         }
@@ -147,12 +189,23 @@ int run_window(const EngineOptions& options) {
     last = now;
     if (pad) {
       in.move = {stick(pad, SDL_CONTROLLER_AXIS_LEFTX), -stick(pad, SDL_CONTROLLER_AXIS_LEFTY)};
-      in.look += Vec2(stick(pad, SDL_CONTROLLER_AXIS_RIGHTX), -stick(pad, SDL_CONTROLLER_AXIS_RIGHTY)) *
-                 (kStickLookDegreesPerSecond * static_cast<float>(dt));
+      in.look += look_by_settings(Vec2(stick(pad, SDL_CONTROLLER_AXIS_RIGHTX), -stick(pad, SDL_CONTROLLER_AXIS_RIGHTY)) *
+                                  (kStickLookDegreesPerSecond * static_cast<float>(dt)));
     }
     engine.frame(dt);
+    // Play begun or resumed takes the mouse; a menu, a pop-up or the pause menu gives it back.
+    bool now_playing = in_play(engine) && (SDL_GetWindowFlags(renderer->window()) & SDL_WINDOW_INPUT_FOCUS);
+    if (now_playing && !playing) capture(true);
+    if (!now_playing) capture(false);
+    playing = now_playing;
+    if (bool want = Settings::current().fullscreen; want != fullscreen) {
+      fullscreen = want;
+      SDL_SetWindowFullscreen(renderer->window(), want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
   }
+  capture(false);
   if (pad) SDL_GameControllerClose(pad);
+  if (recorder) recorder->finish();
   if (!options.frame_stats_file.empty() && !engine.frame_stats().finish(options.frame_stats_file, std::cout, std::cerr))
     return 2;
   return 0;

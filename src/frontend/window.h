@@ -4,5 +4,7 @@
 #include "engine/engine.h"
 
 namespace ph {
-int run_window(const EngineOptions& options);  // the exit code; throws SceneError / PrefsError like the headless run
+// The exit code; throws SceneError / PrefsError like the headless run. With a record file the
+// player's inputs go to tape (throws TapeError when it cannot be written).
+int run_window(const EngineOptions& options, const std::filesystem::path& record_file = {});
 }

@@ -48,6 +48,7 @@ struct AudioEvent {
 namespace Audio {
 float master_volume();
 void set_master_volume(float v);  // 0..1; 0 mutes everything
+float output_volume();            // what the speakers get: the master volume times the player's volume setting
 const std::vector<AudioEvent>& recorded();
 void clear_recorded();  // tests
 float clip_length(std::string_view clip);  // seconds

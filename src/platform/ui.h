@@ -104,5 +104,6 @@ Vec4 screen_rect(Vec4 reference_rect, Vec2 screen); // a rectangle placed on the
 // panel drawn over it is in the way, is pressed (or refuses, when not pressable). Returns that
 // button, or null when the press met a panel or nothing.
 Button* press_at(Vec2 point, Vec2 screen = kUiReferenceScreen);
+Button* button_at(Vec2 point, Vec2 screen = kUiReferenceScreen);  // the button press_at would press
 
 }  // namespace ph

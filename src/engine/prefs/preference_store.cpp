@@ -243,6 +243,7 @@ void PreferenceStore::set_int(std::string_view key, int32_t value) {
     if (bind_text(stmt, 1, key) != SQLITE_OK || sqlite3_bind_int(stmt, 2, value) != SQLITE_OK ||
         sqlite3_step(stmt) != SQLITE_DONE)
         fail("cannot write key " + quoted(key));
+    ++writes_;
 }
 
 void PreferenceStore::set_string(std::string_view key, std::string_view value) {
@@ -250,11 +251,33 @@ void PreferenceStore::set_string(std::string_view key, std::string_view value) {
     ResetOnExit reset{stmt};
     if (bind_text(stmt, 1, key) != SQLITE_OK || bind_text(stmt, 2, value) != SQLITE_OK || sqlite3_step(stmt) != SQLITE_DONE)
         fail("cannot write key " + quoted(key));
+    ++writes_;
 }
 
 void PreferenceStore::delete_all() {
     ResetOnExit reset{delete_all_.get()};
     if (sqlite3_step(delete_all_.get()) != SQLITE_DONE) fail("cannot delete all keys");
+    ++writes_;
+}
+
+std::vector<std::pair<std::string, PreferenceStore::Value>> PreferenceStore::entries() const {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_.get(), "SELECT key, value FROM prefs ORDER BY key", -1, &raw, nullptr) != SQLITE_OK)
+        fail("cannot list the keys");
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+    std::vector<std::pair<std::string, Value>> out;
+    for (int rc = sqlite3_step(raw); rc != SQLITE_DONE; rc = sqlite3_step(raw)) {
+        if (rc != SQLITE_ROW) fail("cannot list the keys");
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+        std::string k = key ? std::string(key, static_cast<size_t>(sqlite3_column_bytes(raw, 0))) : std::string();
+        if (sqlite3_column_type(raw, 1) == SQLITE_INTEGER) {
+            out.emplace_back(std::move(k), static_cast<int32_t>(sqlite3_column_int64(raw, 1)));
+        } else {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 1));
+            out.emplace_back(std::move(k), text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(raw, 1))) : std::string());
+        }
+    }
+    return out;
 }
 
 void PreferenceStore::save() { checkpoint(); }

@@ -7,6 +7,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -44,6 +47,9 @@ public:
     void set_string(std::string_view key, std::string_view value);  // throws PrefsError if the write fails
     bool has_key(std::string_view key) const;                       // of either type
     void delete_all();                                              // removes every key
+    using Value = std::variant<int32_t, std::string>;
+    std::vector<std::pair<std::string, Value>> entries() const;     // every key and its value, by key
+    uint64_t writes() const { return writes_; }                     // sets and deletes so far (caches compare it)
     void save();       // flush point; sets are already durable, this folds the WAL into the file
     void checkpoint(); // passive WAL checkpoint, for calm moments such as scene loads
     const std::filesystem::path& path() const { return path_; }    // absolute
@@ -66,6 +72,7 @@ private:
     Stmt select_;
     Stmt upsert_;
     Stmt delete_all_;
+    uint64_t writes_ = 0;
 };
 
 }  // namespace ph

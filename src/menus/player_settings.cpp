@@ -1,0 +1,63 @@
+#include "menus/player_settings.h"
+
+#include <algorithm>
+
+#include "platform/prefs.h"
+#include "platform/settings.h"
+
+PH_REGISTER(player_settings)
+
+namespace {
+namespace S = ph::Settings;
+
+void toggle(const char* key, bool now) { ph::PlayerPrefs::SetInt(key, now ? 0 : 1); }
+
+void label(const ph::Ref<ph::Button>& b, const char* what, bool on) {
+  if (b) b->label = std::string(what) + (on ? ": on" : ": off");
+}
+}  // namespace
+
+void player_settings::Start() { show_values(); }
+
+void player_settings::show_values() {
+  const S::Values& v = S::current();
+  if (t_look_speed) t_look_speed->set_text(std::to_string(v.look_sensitivity) + "%");
+  if (t_volume) t_volume->set_text(std::to_string(v.volume) + "%");
+  label(invert_btn, "Invert look", v.invert_y);
+  label(fullscreen_btn, "Fullscreen", v.fullscreen);
+}
+
+void player_settings::look_slower() {
+  ph::PlayerPrefs::SetInt(S::kLookSensitivity, std::max(S::kMinSensitivity, S::current().look_sensitivity - kLookStep));
+  show_values();
+}
+
+void player_settings::look_faster() {
+  ph::PlayerPrefs::SetInt(S::kLookSensitivity, std::min(S::kMaxSensitivity, S::current().look_sensitivity + kLookStep));
+  show_values();
+}
+
+void player_settings::volume_down() {
+  ph::PlayerPrefs::SetInt(S::kVolume, std::max(0, S::current().volume - kVolumeStep));
+  show_values();
+}
+
+void player_settings::volume_up() {
+  ph::PlayerPrefs::SetInt(S::kVolume, std::min(100, S::current().volume + kVolumeStep));
+  show_values();
+}
+
+void player_settings::toggle_invert_y() {
+  toggle(S::kInvertY, S::current().invert_y);
+  show_values();
+}
+
+void player_settings::toggle_fullscreen() {
+  toggle(S::kFullscreen, S::current().fullscreen);
+  show_values();
+}
+
+void player_settings::describe(ph::ClassBuilder<player_settings>& c) {
+  c.field("t_look_speed", &player_settings::t_look_speed).field("t_volume", &player_settings::t_volume);
+  c.field("invert_btn", &player_settings::invert_btn).field("fullscreen_btn", &player_settings::fullscreen_btn);
+}
