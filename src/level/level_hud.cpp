@@ -109,8 +109,7 @@ void level_hint::Start() {
   i_mode = ph::PlayerPrefs::GetInt("SelectMode");
   i_level = ph::PlayerPrefs::GetInt("SelectLevel");
   i_totStar = ph::PlayerPrefs::GetInt("TotalStars");
-  write(t_total_stars, i_totStar);
-  write(t_totStarMain, i_totStar);
+  show_stars(i_totStar);
   ph::Debug::Log("Hint Counter :" + std::to_string(ph::PlayerPrefs::GetInt("Hint1Counter")));
   if (i_level >= 1 && i_level <= 12) {
     int counter = ph::PlayerPrefs::GetInt(level_table::hint_counter_key(i_level <= 10 ? i_level : 10));
@@ -118,6 +117,12 @@ void level_hint::Start() {
     if (prices && counter >= 0 && static_cast<size_t>(counter) < prices->size()) write(t_hint_star, (*prices)[counter]);
     else ph::Debug::Log("no hint price for level " + std::to_string(i_level) + " at counter " + std::to_string(counter));
   }
+}
+
+// The hint panel's balance and the HUD's show every change at once, never a stale count.
+void level_hint::show_stars(int balance) {
+  write(t_total_stars, balance);
+  write(t_totStarMain, balance);
 }
 
 void level_hint::showHintPanel() { show(hint_panel, true); }
@@ -138,7 +143,7 @@ void level_hint::showHint() {
   if (counter <= 3) ph::PlayerPrefs::SetInt(key, counter + 1);
   const int balance = ph::PlayerPrefs::GetInt("TotalStars") - price;
   ph::PlayerPrefs::SetInt("TotalStars", balance);
-  write(t_total_stars, balance);
+  show_stars(balance);
   show(hint_object(i_level), true);
   if (i_level <= 4) ph::Debug::Log("Hint Counter :" + std::to_string(ph::PlayerPrefs::GetInt(key)));
 }
@@ -150,7 +155,7 @@ void level_hint::ShowAd() {
 
 void level_hint::GiveReward1() {
   i_totStar = ph::PlayerPrefs::GetInt("TotalStars") + 1;
-  write(t_total_stars, i_totStar);
+  show_stars(i_totStar);
   ph::PlayerPrefs::SetInt("TotalStars", i_totStar);
 }
 

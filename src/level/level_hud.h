@@ -62,6 +62,8 @@ class level_hint : public ph::Behaviour<level_hint> {
   static void describe(ph::ClassBuilder<level_hint>& c);
 
  private:
+  void show_stars(int balance);  // both star texts: the hint panel's and the HUD's
+
   int i_totStar = 0;
   int i_level = 0;
   int i_mode = 0;

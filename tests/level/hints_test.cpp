@@ -46,7 +46,7 @@ TEST_P(HintLevel, PricesRiseWithTheCounterWhichStopsAtFour) {
   EXPECT_TRUE(fx.shown(r.hint));
   EXPECT_EQ(fx.text("Canvas/hint_panel/t_total_stars"), std::to_string(balance));
   EXPECT_EQ(fx.text("Canvas/hint_panel/t_hint_star"), std::to_string(r.first_price)) << "written only at start";
-  EXPECT_EQ(fx.text("Canvas/canvas_/t_totStarMain"), "100");
+  EXPECT_EQ(fx.text("Canvas/canvas_/t_totStarMain"), std::to_string(balance)) << "the HUD shows each purchase";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, HintLevel, ::testing::ValuesIn(kHints),
@@ -98,7 +98,7 @@ TEST(Hints, VideoPaysOneStarThroughTheRouting) {
   EXPECT_TRUE(Corvane::RewardRouting::grant("TtStart"));
   EXPECT_EQ(ph::PlayerPrefs::GetInt("TotalStars"), 8);
   EXPECT_EQ(fx.text("Canvas/hint_panel/t_total_stars"), "8");
-  EXPECT_EQ(fx.text("Canvas/canvas_/t_totStarMain"), "7");
+  EXPECT_EQ(fx.text("Canvas/canvas_/t_totStarMain"), "8") << "the HUD shows the star at once";
 }
 
 TEST(Hints, PanelOpensAndCloses) {
