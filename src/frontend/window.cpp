@@ -43,9 +43,9 @@ Vec2 look_by_settings(Vec2 degrees) {
   return {degrees.x * scale, degrees.y * scale * (s.invert_y ? -1.f : 1.f)};
 }
 
-// Play, where the mouse turns the view: the player takes input, time runs (not paused), and no
-// menu or pop-up is up (a panel that covers a fifth of the screen or more and can be seen).
-bool in_play(Engine& e) {
+}  // namespace
+
+bool mouse_look_wanted(Engine& e) {
   if (e.time_scale() < 0.5f) return false;
   bool walking = false, popup = false;
   e.for_each_object(
@@ -57,6 +57,8 @@ bool in_play(Engine& e) {
       false);
   return walking && !popup;
 }
+
+namespace {
 
 float stick(SDL_GameController* pad, SDL_GameControllerAxis axis) {
   float v = static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.f;
@@ -194,7 +196,7 @@ int run_window(const EngineOptions& options, const std::filesystem::path& record
     }
     engine.frame(dt);
     // Play begun or resumed takes the mouse; a menu, a pop-up or the pause menu gives it back.
-    bool now_playing = in_play(engine) && (SDL_GetWindowFlags(renderer->window()) & SDL_WINDOW_INPUT_FOCUS);
+    bool now_playing = mouse_look_wanted(engine) && (SDL_GetWindowFlags(renderer->window()) & SDL_WINDOW_INPUT_FOCUS);
     if (now_playing && !playing) capture(true);
     if (!now_playing) capture(false);
     playing = now_playing;
