@@ -428,3 +428,26 @@ TEST_F(DataDirTest, FollowsXdgThenHome) {
 }
 
 }  // namespace
+
+// What a replay compares and a settings cache keys on: every entry with its type, and a write
+// mark that moves with each change and is never shared by two stores.
+TEST_F(PrefsTest, EntriesListEveryKeyWithItsTypeAndWritesMoveWithEachChange) {
+    auto store = open();
+    const uint64_t fresh = store->writes();
+    store->set_int("b", -7);
+    store->set_string("a", "x");
+    store->set_string("b2", "");
+    using V = PreferenceStore::Value;
+    const std::vector<std::pair<std::string, V>> want = {{"a", V("x")}, {"b", V(int32_t{-7})}, {"b2", V("")}};
+    EXPECT_EQ(store->entries(), want);
+    const uint64_t after = store->writes();
+    EXPECT_GT(after, fresh);
+    EXPECT_EQ(store->get_int("b"), -7);
+    EXPECT_EQ(store->writes(), after) << "reads leave the mark";
+    store->delete_all();
+    EXPECT_TRUE(store->entries().empty());
+    EXPECT_GT(store->writes(), after);
+    const uint64_t last = store->writes();
+    store.reset();
+    EXPECT_NE(open()->writes(), last) << "a new store never starts on an old mark";
+}

@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -139,8 +140,15 @@ bool validate(sqlite3* db, const fs::path& path) {
 void PreferenceStore::DbCloser::operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
 void PreferenceStore::StmtFinalizer::operator()(sqlite3_stmt* stmt) const noexcept { sqlite3_finalize(stmt); }
 
+// One clock for every store of the process: a cache that remembers (store, mark) never mistakes
+// a new store at a freed one's address for the old one.
+static uint64_t next_write_mark() {
+    static std::atomic<uint64_t> clock{0};
+    return ++clock;
+}
+
 PreferenceStore::PreferenceStore(fs::path path, std::unique_ptr<sqlite3, DbCloser> db)
-    : path_(std::move(path)), db_(std::move(db)) {
+    : path_(std::move(path)), db_(std::move(db)), writes_(next_write_mark()) {
     const auto prepare = [this](const char* sql) {
         sqlite3_stmt* raw = nullptr;
         if (sqlite3_prepare_v3(db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr) != SQLITE_OK)
@@ -243,7 +251,7 @@ void PreferenceStore::set_int(std::string_view key, int32_t value) {
     if (bind_text(stmt, 1, key) != SQLITE_OK || sqlite3_bind_int(stmt, 2, value) != SQLITE_OK ||
         sqlite3_step(stmt) != SQLITE_DONE)
         fail("cannot write key " + quoted(key));
-    ++writes_;
+    writes_ = next_write_mark();
 }
 
 void PreferenceStore::set_string(std::string_view key, std::string_view value) {
@@ -251,13 +259,13 @@ void PreferenceStore::set_string(std::string_view key, std::string_view value) {
     ResetOnExit reset{stmt};
     if (bind_text(stmt, 1, key) != SQLITE_OK || bind_text(stmt, 2, value) != SQLITE_OK || sqlite3_step(stmt) != SQLITE_DONE)
         fail("cannot write key " + quoted(key));
-    ++writes_;
+    writes_ = next_write_mark();
 }
 
 void PreferenceStore::delete_all() {
     ResetOnExit reset{delete_all_.get()};
     if (sqlite3_step(delete_all_.get()) != SQLITE_DONE) fail("cannot delete all keys");
-    ++writes_;
+    writes_ = next_write_mark();
 }
 
 std::vector<std::pair<std::string, PreferenceStore::Value>> PreferenceStore::entries() const {

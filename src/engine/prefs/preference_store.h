@@ -49,7 +49,7 @@ public:
     void delete_all();                                              // removes every key
     using Value = std::variant<int32_t, std::string>;
     std::vector<std::pair<std::string, Value>> entries() const;     // every key and its value, by key
-    uint64_t writes() const { return writes_; }                     // sets and deletes so far (caches compare it)
+    uint64_t writes() const { return writes_; }                     // changes with every set or delete, unique in the process
     void save();       // flush point; sets are already durable, this folds the WAL into the file
     void checkpoint(); // passive WAL checkpoint, for calm moments such as scene loads
     const std::filesystem::path& path() const { return path_; }    // absolute
