@@ -20,7 +20,7 @@ void heard(const nlohmann::json& event) {
 void set_player_event_listener(std::function<void(const nlohmann::json&)> l) { listener() = std::move(l); }
 
 bool press_as_player(Button& b) {
-  if (!b.pressable()) return false;
+  if (!b.pressable()) return b.press();  // refused: only its locked look, nothing to record
   heard({{"press", b.game_object().path()}});
   return b.press();
 }
