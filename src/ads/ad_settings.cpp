@@ -1,6 +1,9 @@
 #include "ads/ad_settings.h"
 
+#include <algorithm>
 #include <functional>
+#include <string_view>
+#include <vector>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +23,30 @@ const char* to_string(ADNetWork n) {
 
 namespace {
 
+size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diag = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return row[b.size()];
+}
+
+// An unknown key is quoted only when it is a near miss of a known one (a typo worth showing);
+// anything else might be a secret pasted in the wrong place, so only its position is given.
+template <class Names>
+std::string unknown_key(std::string_view key, const Names& known, size_t position) {
+  for (const auto& name : known)
+    if (edit_distance(key, std::string_view(name)) <= 3) return "unknown key \"" + std::string(key) + "\"";
+  return "unknown key (key " + std::to_string(position + 1) + " of the object; not quoted, it may be a secret)";
+}
+
 using Problems = std::vector<std::string>;
 using Reader = std::function<void(const json&, AdSettings&, const std::string& place, Problems&)>;
 
@@ -34,8 +61,8 @@ Reader enum_reader(E AdSettings::*member, std::vector<std::pair<const char*, E>>
       }
       all += std::string(all.empty() ? "" : ", ") + n;
     }
-    // Enumeration names are not secrets; quote what was found so the fix is obvious.
-    p.push_back(place + ": expected one of " + all + (j.is_string() ? ", found \"" + j.get<std::string>() + "\"" : ""));
+    // What was found is not quoted: a signature pasted into the wrong field would be shown.
+    p.push_back(place + ": expected one of " + all);
   };
 }
 
@@ -57,6 +84,7 @@ Reader admob_reader(AdSettings::AdmobAd AdSettings::*member) {
         {"highECPMFloorID", &AdSettings::AdmobAd::highECPMFloorID},
         {"medECPMFloorID", &AdSettings::AdmobAd::medECPMFloorID},
         {"allECPMFloorID", &AdSettings::AdmobAd::allECPMFloorID}};
+    size_t position = 0;
     for (auto& [k, v] : j.items()) {
       bool known = false;
       for (auto& [name, m] : tiers)
@@ -65,7 +93,10 @@ Reader admob_reader(AdSettings::AdmobAd AdSettings::*member) {
           if (v.is_string()) ad.*m = v.get<std::string>();
           else p.push_back(place + "." + k + ": expected a string");
         }
-      if (!known) p.push_back(place + ": unknown key \"" + k + "\"");
+      if (!known)
+        p.push_back(place + ": " +
+                    unknown_key(k, std::vector<std::string>{"highECPMFloorID", "medECPMFloorID", "allECPMFloorID"}, position));
+      ++position;
     }
   };
 }
@@ -131,11 +162,20 @@ void read_ad_settings(const json& j, AdSettings& out, Problems& problems) {
     problems.push_back("settings: expected an object of the ad settings fields");
     return;
   }
+  size_t position = 0;
   for (auto& [k, v] : j.items()) {
-    if (k == "comment") continue;
-    auto it = readers().find(k);
-    if (it == readers().end()) problems.push_back("settings: unknown field \"" + k + "\"");
-    else it->second(v, out, "settings." + k, problems);
+    if (k != "comment") {
+      auto it = readers().find(k);
+      if (it != readers().end()) {
+        it->second(v, out, "settings." + k, problems);
+      } else {
+        std::vector<std::string> names;
+        for (auto& [name, reader] : readers()) names.push_back(name);
+        std::string what = unknown_key(k, names, position);
+        problems.push_back("settings: " + what.replace(0, 11, "unknown field"));
+      }
+    }
+    ++position;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "engine/engine.h"
 #include "engine/input_state.h"
 #include "engine/input_tape.h"
+#include "platform/json_file.h"
 #include "engine/prefs/preference_store.h"
 #include "frontend/scene_view.h"
 #include "frontend/window.h"
@@ -34,16 +35,8 @@ std::filesystem::path default_scenes_dir() {
   return PH_SOURCE_SCENES;
 }
 
-// "2025-01-01T00:00:00Z" -> seconds since the epoch; false when malformed.
-bool parse_iso8601(const std::string& s, int64_t& out) {
-  std::tm tm{};
-  const char* end = strptime(s.c_str(), "%Y-%m-%dT%H:%M:%S", &tm);
-  if (!end || (*end != 'Z' && *end != '\0') || (*end == 'Z' && end[1] != '\0')) return false;
-  out = static_cast<int64_t>(timegm(&tm));
-  return true;
-}
-
 // Bad data stops the run with the whole report and exit code 2; nothing is lost or changed.
+// Whatever else escapes is reported the same way: the game never ends on a signal for its input.
 template <class Body>
 int reporting_bad_data(Body&& body) {
   try {
@@ -51,11 +44,35 @@ int reporting_bad_data(Body&& body) {
   } catch (const SceneError& e) {
     std::cerr << "prankhouse: the scene files have problems:\n";
     for (auto& p : e.problems()) std::cerr << "  " << p << "\n";
-    return 2;
-  } catch (const PrefsError& e) {
+  } catch (const std::bad_alloc&) {
+    std::cerr << "prankhouse: out of memory\n";
+  } catch (const std::exception& e) {
     std::cerr << "prankhouse: " << e.what() << "\n";
-    return 2;
+  } catch (...) {
+    std::cerr << "prankhouse: stopped by an unknown error\n";
   }
+  return 2;
+}
+
+// Headless runs stop after at most this much game time: a longer run is a mistake, not a test.
+constexpr double kMaxRunSeconds = 1e6;
+
+CLI::Validator finite_seconds() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        double v = 0;
+        try {
+          size_t used = 0;
+          v = std::stod(text, &used);
+          if (used != text.size()) return "expected a number of seconds, got \"" + text + "\"";
+        } catch (const std::exception&) {
+          return "expected a number of seconds, got \"" + text + "\"";
+        }
+        if (!std::isfinite(v) || v < 0 || v > kMaxRunSeconds)
+          return "expected 0 to " + std::to_string(static_cast<int64_t>(kMaxRunSeconds)) + " seconds, got " + text;
+        return "";
+      },
+      "SECONDS");
 }
 
 // A data folder of its own for a run that must never touch the player's progress; removed after.
@@ -104,35 +121,34 @@ int run_screenshot(const ShotRequest& r) {
   opts.log_to_stderr = false;
   opts.headless = true;
   try {
-    return reporting_bad_data([&] {
-      Engine engine(opts);
-      if (engine.scene_file(r.scene).empty()) {
-        std::cerr << "prankhouse: --scene: there is no scene \"" << r.scene << "\" in " << opts.scenes_dir.string()
-                  << "\n";
+    Engine engine(opts);
+    if (engine.scene_file(r.scene).empty()) {
+      std::cerr << "prankhouse: --scene: there is no scene \"" << r.scene << "\" in " << opts.scenes_dir.string()
+                << "\n";
+      return 2;
+    }
+    if (r.level > 0 && engine.prefs()) {
+      engine.prefs()->set_int("SelectLevel", r.level);
+      engine.prefs()->set_int("SelectMode", r.level >= 21 ? -1 : 1);
+    }
+    engine.load_scene_now(r.scene);
+    for (int64_t i = 0; i < r.frames && !engine.quit_requested(); ++i) engine.frame();
+    view::ViewOptions view;
+    view.width = r.width;
+    view.height = r.height;
+    view.ui = r.ui;
+    if (!r.camera.empty()) {
+      std::string error;
+      view.camera = view::parse_camera(engine, r.camera, error);
+      if (!view.camera) {
+        std::cerr << "prankhouse: --camera: " << error << "\n";
         return 2;
       }
-      if (r.level > 0 && engine.prefs()) {
-        engine.prefs()->set_int("SelectLevel", r.level);
-        engine.prefs()->set_int("SelectMode", r.level >= 21 ? -1 : 1);
-      }
-      engine.load_scene_now(r.scene);
-      for (int64_t i = 0; i < r.frames && !engine.quit_requested(); ++i) engine.frame();
-      view::ViewOptions view;
-      view.width = r.width;
-      view.height = r.height;
-      view.ui = r.ui;
-      if (!r.camera.empty()) {
-        std::string error;
-        view.camera = view::parse_camera(engine, r.camera, error);
-        if (!view.camera) {
-          std::cerr << "prankhouse: --camera: " << error << "\n";
-          return 2;
-        }
-      }
-      view::screenshot(engine, r.file, view);
-      std::cout << r.file << "\n";
-      return 0;
-    });
+    }
+    view::screenshot(engine, r.file, view);
+    if (!engine.log_error().empty()) return 2;  // reported when it happened
+    std::cout << r.file << "\n";
+    return 0;
   } catch (const render::RenderError& e) {
     std::cerr << "prankhouse: --screenshot: " << e.what() << "\n";
     return 2;
@@ -197,9 +213,8 @@ int run_replay(const std::filesystem::path& file, EngineOptions opts, bool own_d
   return 0;
 }
 
-}  // namespace
 
-int run_cli(int argc, char** argv) {
+int run_command_line(int argc, char** argv) {
   CLI::App app{"prankhouse: sneak through the teacher's house and pull one prank per level."};
   app.set_version_flag("--version", "prankhouse 0.1");
   bool headless = false;
@@ -220,8 +235,9 @@ int run_cli(int argc, char** argv) {
                  "Write every frame's wall time to this CSV file and print p50/p99 at exit");
   app.add_flag("--check-scenes", check_scenes,
                "Check every scene file of the build list and exit: 0 when all are valid, 2 with the report");
-  app.add_option("--seconds", seconds, "Headless: run this many seconds of game frames")->check(CLI::NonNegativeNumber);
-  app.add_option("--frames", frames, "Headless: run this many frames")->check(CLI::NonNegativeNumber);
+  app.add_option("--seconds", seconds, "Headless: run this many seconds of game frames")->check(finite_seconds());
+  app.add_option("--frames", frames, "Headless: run this many frames")
+      ->check(CLI::Range(int64_t{0}, static_cast<int64_t>(kMaxRunSeconds * 60)));
   app.add_option("--drive", drive_file, "Headless: run a drive script (JSON lines) and exit 1 if an expectation fails")
       ->check(CLI::ExistingFile);
   app.add_option("--autoplay", autoplay,
@@ -233,13 +249,16 @@ int run_cli(int argc, char** argv) {
   app.add_option("--record", record_file, "Write the player's inputs frame by frame to FILE (a window, a drive or a headless run)");
   app.add_option("--replay", replay_file, "Headless: play a recorded FILE back and check it ends as recorded (exit 1 if not)")
       ->check(CLI::ExistingFile);
-  app.add_option("--data-dir", data_dir, "Where the preference store lives (default $XDG_DATA_HOME/prankhouse)");
+  app.add_option("--data-dir", data_dir, "Where the preference store lives (default $XDG_DATA_HOME/prankhouse)")
+      ->check(CLI::Validator([](std::string& d) { return d.empty() ? std::string("an empty folder name") : std::string(); }, "DIR"));
   app.add_option("--scenes", scenes_dir, "Where the scene files are read from")->check(CLI::ExistingDirectory);
-  app.add_option("--seed", seed, "Seed of the random generator");
-  app.add_option("--log", log_file, "Also write the debug log to this file");
+  app.add_option("--seed", seed, "Seed of the random generator")->check(CLI::NonNegativeNumber);
+  app.add_option("--log", log_file, "Also write the debug log to this file")
+      ->check(CLI::Validator([](std::string& f) { return f.empty() ? std::string("an empty file name") : std::string(); }, "FILE"));
   app.add_option("--clock", clock, "Headless: the UTC start time, e.g. 2025-01-01T00:00:00Z");
   app.add_option("--screenshot", shot_file,
-                 "Render one frame offscreen and write it as a PNG (needs a display: xvfb-run)");
+                 "Render one frame offscreen and write it as a PNG (needs a display: xvfb-run)")
+      ->check(CLI::Validator([](std::string& f) { return f.empty() ? std::string("an empty file name") : std::string(); }, "FILE.png"));
   app.add_option("--camera", shot_camera, "Screenshot: from this object's view, or from x,y,z,yaw,pitch");
   app.add_option("--level", shot_level, "Screenshot: the level to set up (1 to 28)")->check(CLI::Range(1, 28));
   app.add_option("--width", shot_width, "Screenshot: width in pixels")->check(CLI::Range(16, 8192));
@@ -282,13 +301,11 @@ int run_cli(int argc, char** argv) {
     EngineOptions o;
     o.scenes_dir = scenes_dir.empty() ? default_scenes_dir() : std::filesystem::path(scenes_dir);
     o.log_to_stderr = false;
-    return reporting_bad_data([&] {
-      Engine engine(o);
-      engine.validate_all_scenes();
-      std::cout << "prankhouse: the " << engine.build_scenes().size() << " scenes of " << o.scenes_dir.string()
-                << " are valid\n";
-      return 0;
-    });
+    Engine engine(o);
+    engine.validate_all_scenes();
+    std::cout << "prankhouse: the " << engine.build_scenes().size() << " scenes of " << o.scenes_dir.string()
+              << " are valid\n";
+    return 0;
   }
   if (!shot_file.empty()) {
     // --seconds / --frames: how long the scene runs before the picture (default 1 s).
@@ -333,7 +350,7 @@ int run_cli(int argc, char** argv) {
   opts.headless = headless;
   opts.frame_stats_file = frame_stats_file;
   if (!autoplay.empty()) opts.log_to_stderr = false;  // the table is the output; the log file keeps the rest
-  if (!clock.empty() && !parse_iso8601(clock, opts.clock_start_utc)) {
+  if (!clock.empty() && !parse_utc(clock, opts.clock_start_utc)) {
     std::cerr << "prankhouse: --clock: expected a UTC time like 2025-01-01T00:00:00Z, got \"" << clock << "\"\n";
     return 2;
   }
@@ -341,6 +358,15 @@ int run_cli(int argc, char** argv) {
   // A malformed script is refused before anything runs.
   std::vector<Driver::Line> script;
   if (!drive_file.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(drive_file, ec)) {
+      std::cerr << "prankhouse: --drive: " << drive_file << " is not a regular file\n";
+      return 2;
+    }
+    if (std::filesystem::file_size(drive_file, ec) > kMaxJsonBytes) {
+      std::cerr << "prankhouse: --drive: " << drive_file << " is larger than " << (kMaxJsonBytes >> 20) << " MiB\n";
+      return 2;
+    }
     std::ifstream in(drive_file);
     try {
       script = Driver::parse(in, drive_verbs());
@@ -354,39 +380,45 @@ int run_cli(int argc, char** argv) {
     }
   }
 
-  return reporting_bad_data([&] {
-    if (!replay_file.empty()) return run_replay(replay_file, opts, !data_dir.empty());
-    try {
-      if (!headless) return run_window(opts, record_file);
-      Engine engine(opts);
-      std::optional<TapeRecorder> recorder;
-      if (!record_file.empty()) recorder.emplace(engine, record_file);
-      int rc = 0;
-      if (!autoplay_levels.empty()) {
-        AutoplayHints hints;
-        try {
-          hints = AutoplayHints::load(opts.scenes_dir / "autoplay_hints.json");
-        } catch (const std::runtime_error& e) {
-          std::cerr << "prankhouse: " << e.what() << "\n";
-          return 2;
-        }
-        rc = run_autoplay(engine, autoplay_levels, seed, hints, std::cout, autoplay_view);
-      } else if (!drive_file.empty()) {
-        Driver driver(engine, drive_verbs());
-        rc = driver.run(script, std::cerr);
-      } else {
-        launch_scene(engine, 0);
-        uint64_t n = frames >= 0 ? static_cast<uint64_t>(frames) : static_cast<uint64_t>(std::ceil(seconds * 60.0 - 1e-9));
-        for (uint64_t i = 0; i < n && !engine.quit_requested(); ++i) engine.frame();
+  if (!replay_file.empty()) return run_replay(replay_file, opts, !data_dir.empty());
+  try {
+    if (!headless) return run_window(opts, record_file);
+    Engine engine(opts);
+    std::optional<TapeRecorder> recorder;
+    if (!record_file.empty()) recorder.emplace(engine, record_file);
+    int rc = 0;
+    if (!autoplay_levels.empty()) {
+      AutoplayHints hints;
+      try {
+        hints = AutoplayHints::load(opts.scenes_dir / "autoplay_hints.json");
+      } catch (const std::runtime_error& e) {
+        std::cerr << "prankhouse: " << e.what() << "\n";
+        return 2;
       }
-      if (recorder) recorder->finish();
-      if (!frame_stats_file.empty() && !engine.frame_stats().finish(frame_stats_file, std::cout, std::cerr)) return 2;
-      return rc;
-    } catch (const TapeError& e) {
-      std::cerr << "prankhouse: " << e.what() << "\n";
-      return 2;
+      rc = run_autoplay(engine, autoplay_levels, seed, hints, std::cout, autoplay_view);
+    } else if (!drive_file.empty()) {
+      Driver driver(engine, drive_verbs());
+      rc = driver.run(script, std::cerr);
+    } else {
+      launch_scene(engine, 0);
+      uint64_t n = frames >= 0 ? static_cast<uint64_t>(frames) : static_cast<uint64_t>(std::ceil(seconds * 60.0 - 1e-9));
+      for (uint64_t i = 0; i < n && !engine.quit_requested(); ++i) engine.frame();
     }
-  });
+    if (recorder) recorder->finish();
+    if (!frame_stats_file.empty() && !engine.frame_stats().finish(frame_stats_file, std::cout, std::cerr)) return 2;
+    // A log that could not be written was reported when it happened; the run does not pass.
+    if (rc == 0 && !engine.log_error().empty()) rc = 2;
+    return rc;
+  } catch (const TapeError& e) {
+    std::cerr << "prankhouse: " << e.what() << "\n";
+    return 2;
+  }
+}
+
+}  // namespace
+
+int run_cli(int argc, char** argv) {
+  return reporting_bad_data([&] { return run_command_line(argc, argv); });
 }
 
 }  // namespace ph

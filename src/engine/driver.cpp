@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/engine.h"
+#include "platform/json_file.h"
 #include "engine/input_state.h"
 #include "engine/prefs/preference_store.h"
 #include "platform/reflect.h"
@@ -399,14 +400,10 @@ std::vector<Driver::Line> Driver::parse(std::istream& in, const DriveVerbs& verb
     ++number;
     size_t first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos || text[first] == '#') continue;
-    json j;
-    try {
-      j = json::parse(text);
-    } catch (const json::out_of_range& e) {
-      throw DriveFailure{number, std::string("a number out of range: ") + e.what()};
-    } catch (const json::exception& e) {
-      throw DriveFailure{number, std::string("not a JSON object: ") + e.what()};
-    }
+    std::string error;
+    auto parsed = parse_json_text(text, error);
+    if (!parsed) throw DriveFailure{number, error.starts_with("line ") ? error.substr(error.find(": ") + 2) : error};
+    json j = std::move(*parsed);
     if (!j.is_object() || !j.contains("do") || !j["do"].is_string())
       throw DriveFailure{number, "each line is a JSON object with its verb under \"do\""};
     if (std::string bad = verbs.check(j); !bad.empty()) throw DriveFailure{number, bad};

@@ -1,8 +1,10 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 
@@ -16,6 +18,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/preference_store.h"
 #include "engine/scene_loader.h"
+#include "platform/json_file.h"
 #include "platform/lighting.h"
 #include "platform/scene.h"
 
@@ -52,18 +55,22 @@ Engine::Engine(EngineOptions options)
   if (g_engine) throw std::logic_error("only one engine may run at a time");
   register_builtin_components();
   if (!options_.log_file.empty()) {
+    errno = 0;
     log_file_ = std::make_unique<std::ofstream>(options_.log_file, std::ios::app);
-    if (!*log_file_) throw std::runtime_error("cannot open log file " + options_.log_file.string());
+    if (!*log_file_)
+      throw std::runtime_error("log file " + options_.log_file.string() + ": cannot open it for writing" +
+                               (errno ? std::string(": ") + std::strerror(errno) : std::string()));
   }
   if (!options_.scenes_dir.empty()) {
     auto build_file = options_.scenes_dir / "build.json";
-    std::ifstream in(build_file);
-    if (!in) throw SceneError({build_file.string() + ": cannot read the build list"});
-    try {
-      auto j = nlohmann::json::parse(in);
-      for (auto& s : j.at("scenes")) build_.push_back(s.get<std::string>());
-    } catch (const std::exception& e) {
-      throw SceneError({build_file.string() + ": " + e.what()});
+    std::string error;
+    auto j = read_json_file(build_file, error);
+    if (!j) throw SceneError({error});
+    if (!j->is_object() || !j->contains("scenes") || !(*j)["scenes"].is_array())
+      throw SceneError({build_file.string() + ": expected {\"scenes\": [scene names]}"});
+    for (auto& s : (*j)["scenes"]) {
+      if (!s.is_string()) throw SceneError({build_file.string() + ": scenes: expected scene names, found " + s.dump()});
+      build_.push_back(s.get<std::string>());
     }
   }
   if (!options_.data_dir.empty()) prefs_ = PreferenceStore::open(options_.data_dir / kPrefsFileName);
@@ -406,8 +413,9 @@ void Engine::dont_destroy_on_load(GameObject* o) {
 // Scenes
 
 std::string Engine::scene_file(std::string_view name) const {
-  auto f = options_.scenes_dir / (std::string(name) + ".json");
-  return std::filesystem::exists(f) ? f.string() : std::string();
+  std::string error;
+  auto f = file_inside(options_.scenes_dir, std::string(name) + ".json", error);
+  return f ? f->string() : std::string();
 }
 
 int Engine::scene_index() const {
@@ -633,7 +641,15 @@ void Engine::run_routines(bool end_of_frame) {
 void Engine::log(std::string_view line) {
   log_lines_.emplace_back(line);
   if (options_.log_to_stderr) std::cerr << line << '\n';
-  if (log_file_) *log_file_ << line << std::endl;
+  if (log_file_ && log_error_.empty()) {
+    errno = 0;
+    *log_file_ << line << std::endl;
+    if (!*log_file_) {
+      log_error_ = "log file " + options_.log_file.string() + ": cannot write to it" +
+                   (errno ? std::string(": ") + std::strerror(errno) : std::string());
+      std::cerr << "prankhouse: " << log_error_ << "\n";
+    }
+  }
 }
 
 int64_t Engine::utc_now() const {

@@ -136,6 +136,7 @@ class Engine {
   physics::World& physics() { return *physics_; }
   void log(std::string_view line);
   const std::vector<std::string>& log_lines() const { return log_lines_; }
+  const std::string& log_error() const { return log_error_; }  // why the log file stopped taking lines; "" if it did not
   std::mt19937_64& rng() { return rng_; }
   int64_t utc_now() const;   // seconds; advances with the unscaled clock
   void set_utc(int64_t seconds);
@@ -239,6 +240,7 @@ class Engine {
   std::vector<Ref<NavAgent>> agents_;
   std::vector<std::string> log_lines_;
   std::unique_ptr<std::ofstream> log_file_;
+  std::string log_error_;
   std::mt19937_64 rng_;
   double utc_base_ = 0;
   bool clock_overridden_ = false;

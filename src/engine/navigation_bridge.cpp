@@ -1,4 +1,5 @@
 // The scene's navigation mesh (from its static solids) and the agents walking it.
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
@@ -50,6 +51,10 @@ void Engine::check_waypoints(const std::vector<std::pair<std::string, Ref<GameOb
     GameObject* w = ref.get();
     if (!w) continue;
     Vec3 p = w->transform().position();
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+      log("warning: " + scene_file(scene_name_) + ": " + where + ": waypoint \"" + w->path() + "\" is at no finite position");
+      continue;
+    }
     std::optional<float> floor = navmesh_->floor_height(p);
     if (!floor) {
       log("warning: " + scene_file(scene_name_) + ": " + where + ": waypoint \"" + w->path() + "\" is off the walkable area of the navigation mesh");

@@ -1,5 +1,9 @@
 #include "platform/reflect.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/ui.h"
@@ -79,18 +83,43 @@ void value(bool& out, const json& j, FieldContext& ctx) {
   else ctx.error("expected a bool, found " + kind_of(j));
 }
 
-void value(int& out, const json& j, FieldContext& ctx) {
-  if (j.is_number_integer()) {
-    auto v = j.get<int64_t>();
-    if (v < INT32_MIN || v > INT32_MAX) ctx.error("integer out of range: " + j.dump());
-    else out = static_cast<int>(v);
-  } else {
-    ctx.error("expected an integer, found " + kind_of(j));
+// An integer that 32 bits hold; a wider one is refused, not wrapped.
+static bool int32_value(const json& j, int& out) {
+  if (j.is_number_unsigned()) {
+    if (j.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX)) return false;
+  } else if (!j.is_number_integer()) {
+    return false;
   }
+  auto v = j.get<int64_t>();
+  if (v < INT32_MIN || v > INT32_MAX) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+void value(int& out, const json& j, FieldContext& ctx) {
+  if (int32_value(j, out)) return;
+  if (j.is_number_integer()) ctx.error("integer out of range (32 bits): " + j.dump());
+  else ctx.error("expected an integer, found " + kind_of(j));
+}
+
+bool finite_float(const json& j, float& out) {
+  if (!j.is_number()) return false;
+  double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
+bool finite_floats(const json& j, size_t n, float* out) {
+  if (!j.is_array() || j.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (!finite_float(j[i], out[i])) return false;
+  return true;
 }
 
 void value(float& out, const json& j, FieldContext& ctx) {
-  if (j.is_number()) out = j.get<float>();
+  if (finite_float(j, out)) return;
+  if (j.is_number()) ctx.error("number out of float range: " + j.dump());
   else ctx.error("expected a number, found " + kind_of(j));
 }
 
@@ -99,22 +128,16 @@ void value(std::string& out, const json& j, FieldContext& ctx) {
   else ctx.error("expected a string, found " + kind_of(j));
 }
 
-static bool numbers(const json& j, size_t n) {
-  if (!j.is_array() || j.size() != n) return false;
-  for (auto& e : j)
-    if (!e.is_number()) return false;
-  return true;
-}
-
 void value(Vec3& out, const json& j, FieldContext& ctx) {
-  if (numbers(j, 3)) out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-  else ctx.error("expected [x, y, z], found " + kind_of(j));
+  float v[3];
+  if (finite_floats(j, 3, v)) out = {v[0], v[1], v[2]};
+  else ctx.error("expected [x, y, z] of numbers in float range, found " + (j.is_array() ? j.dump() : kind_of(j)));
 }
 
 void value(Vec4& out, const json& j, FieldContext& ctx) {
-  if (numbers(j, 4)) out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
-  else if (numbers(j, 3)) out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), 1.f};
-  else ctx.error("expected [r, g, b] or [r, g, b, a], found " + kind_of(j));
+  float v[4] = {0, 0, 0, 1.f};
+  if (finite_floats(j, 4, v) || finite_floats(j, 3, v)) out = {v[0], v[1], v[2], v[3]};
+  else ctx.error("expected [r, g, b] or [r, g, b, a] of numbers in float range, found " + (j.is_array() ? j.dump() : kind_of(j)));
 }
 
 void object(Ref<GameObject>& out, const json& j, FieldContext& ctx) {
@@ -175,8 +198,17 @@ void value(Binding& out, const json& j, FieldContext& ctx) {
   if (j.contains("arg")) {
     const json& a = j["arg"];
     if (a.is_boolean()) { given = ArgKind::Bool; out.arg = a.get<bool>(); }
-    else if (a.is_number_integer()) { given = ArgKind::Int; out.arg = a.get<int>(); }
-    else if (a.is_number()) { given = ArgKind::Float; out.arg = a.get<float>(); }
+    else if (a.is_number_integer()) {
+      int v = 0;
+      if (!int32_value(a, v)) { ctx.error("binding: arg is out of 32-bit range: " + a.dump()); return; }
+      given = ArgKind::Int;
+      out.arg = v;
+    } else if (a.is_number()) {
+      float v = 0;
+      if (!finite_float(a, v)) { ctx.error("binding: arg is out of float range: " + a.dump()); return; }
+      given = ArgKind::Float;
+      out.arg = v;
+    }
     else if (a.is_string()) { given = ArgKind::String; out.arg = a.get<std::string>(); }
     else { ctx.error("binding: arg must be an int, number, string or bool"); return; }
   }

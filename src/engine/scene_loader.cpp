@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "platform/json_file.h"
 #include "engine/object_internals.h"
 #include "platform/reflect.h"
 
@@ -37,13 +38,6 @@ const std::set<std::string, std::less<>>& object_keys() {
                                                           "rotation", "scale", "template", "ui",
                                                           "components", "children", "comment", "__file"};
   return keys;
-}
-
-std::string line_of(const std::string& text, size_t byte) {
-  size_t line = 1;
-  for (size_t i = 0; i < byte && i < text.size(); ++i)
-    if (text[i] == '\n') ++line;
-  return std::to_string(line);
 }
 
 // Deep merge of an instance over its template, in place: objects merge by key, components by
@@ -112,7 +106,9 @@ class Loader final : public FieldContext {
             problem("", "includes: expected file names");
             continue;
           }
-          auto path = scenes_dir_ / inc.get<std::string>();
+          auto found = named_file(inc.get<std::string>(), "includes");
+          if (!found) continue;
+          const std::filesystem::path& path = *found;
           json part = read_json(path);
           if (part.is_null()) continue;
           if (!part.is_object()) {
@@ -180,20 +176,21 @@ class Loader final : public FieldContext {
 
  private:
   json read_json(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    if (!in) {
-      problems_.push_back(path.string() + ": cannot read the file");
+    std::string error;
+    auto doc = read_json_file(path, error);
+    if (!doc) {
+      problems_.push_back(error);
       return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    try {
-      return json::parse(text);
-    } catch (const json::parse_error& e) {
-      problems_.push_back(path.string() + ":" + line_of(text, e.byte) + ": not valid JSON: " + e.what());
-      return nullptr;
-    }
+    return std::move(*doc);
+  }
+
+  // Files named inside a scene file live in the scenes folder.
+  std::optional<std::filesystem::path> named_file(const std::string& name, const char* key) {
+    std::string error;
+    auto path = file_inside(scenes_dir_, name, error);
+    if (!path) problem("", std::string(key) + ": " + error);
+    return path;
   }
 
   void problem(const std::string& object_path, const std::string& reason) {
@@ -285,11 +282,12 @@ class Loader final : public FieldContext {
     auto vec3 = [&](const char* key, Vec3& out) {
       if (!o.contains(key)) return false;
       const json& v = o[key];
-      if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
-        problem(path, std::string(key) + ": expected [x, y, z]");
+      float xyz[3];
+      if (!bind::finite_floats(v, 3, xyz)) {
+        problem(path, std::string(key) + ": expected [x, y, z] of numbers in float range");
         return false;
       }
-      out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+      out = {xyz[0], xyz[1], xyz[2]};
       return true;
     };
     Vec3 v;
@@ -357,7 +355,9 @@ class Loader final : public FieldContext {
           problem("", "template_files: expected file names");
           continue;
         }
-        json t = read_json(scenes_dir_ / tf.get<std::string>());
+        auto found = named_file(tf.get<std::string>(), "template_files");
+        if (!found) continue;
+        json t = read_json(*found);
         if (t.is_object() && t.contains("templates") && t["templates"].is_object())
           for (auto& [k, v] : t["templates"].items()) templates_[k] = v;
         else if (!t.is_null())
@@ -427,7 +427,8 @@ class Loader final : public FieldContext {
     over.erase("extend");
     over.erase("__file");
     if (over.contains("name")) return problem(path, "extend cannot rename an object");
-    for (auto& c : over.value("children", json::array())) expand_all(c, path);
+    if (over.contains("children") && over["children"].is_array())
+      for (auto& c : over["children"]) expand_all(c, path);
     std::string owner = cur->value("__file", "");
     merge_into(*cur, over);
     if (!owner.empty()) (*cur)["__file"] = owner;
@@ -435,19 +436,15 @@ class Loader final : public FieldContext {
 
   void read_settings(const json& j, SceneSettings& out) {
     if (!j.is_object()) return problem("", "\"settings\" must be an object");
-    auto numbers = [](const json& v, size_t lo, size_t hi) {
-      if (!v.is_array() || v.size() < lo || v.size() > hi) return false;
-      for (auto& e : v)
-        if (!e.is_number()) return false;
-      return true;
-    };
     for (auto& [k, v] : j.items()) {
+      float c[4] = {0, 0, 0, 1.f};
       if (k == "ambient") {
-        if (!numbers(v, 3, 4)) problem("", "settings.ambient: expected [r, g, b] or [r, g, b, a]");
-        else out.ambient = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() > 3 ? v[3].get<float>() : 1.f};
+        if (!bind::finite_floats(v, 4, c) && !bind::finite_floats(v, 3, c))
+          problem("", "settings.ambient: expected [r, g, b] or [r, g, b, a]");
+        else out.ambient = {c[0], c[1], c[2], c[3]};
       } else if (k == "clear_colour") {
-        if (!numbers(v, 3, 3)) problem("", "settings.clear_colour: expected [r, g, b]");
-        else out.clear_colour = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+        if (!bind::finite_floats(v, 3, c)) problem("", "settings.clear_colour: expected [r, g, b]");
+        else out.clear_colour = {c[0], c[1], c[2]};
       } else if (k == "navigation") {
         if (!v.is_boolean()) problem("", "settings.navigation: expected true or false");
         else out.navigation = v.get<bool>();

@@ -3,12 +3,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "engine/engine.h"
+#include "platform/json_file.h"
 #include "engine/prefs/preference_store.h"
 #include "platform/app.h"
 #include "platform/prefs.h"
@@ -86,9 +88,10 @@ void Quit() { Engine::get().request_quit(); }
 // From "application_identifier" of scenes/settings.json; the built-in one when the file has none.
 std::string identifier() {
   static constexpr const char* kBuiltIn = "com.prankhouse.game";
-  std::ifstream in(config_file("settings.json"));
-  if (!in) return kBuiltIn;
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  std::string error;
+  auto read = read_json_file(config_file("settings.json"), error);
+  if (!read) return kBuiltIn;  // the settings reader reports the file's problems
+  const nlohmann::json& j = *read;
   if (!j.is_object() || !j.contains("application_identifier") || !j["application_identifier"].is_string()) return kBuiltIn;
   std::string id = j["application_identifier"];
   return id.empty() ? kBuiltIn : id;
@@ -109,13 +112,38 @@ std::string utc_now_iso8601() {
   return buf;
 }
 
+namespace {
+// A refused address goes into the log as text that cannot forge a line or a terminal escape.
+std::string printable(std::string_view s) {
+  constexpr size_t kMax = 200;
+  std::string out;
+  for (unsigned char c : s.substr(0, kMax)) {
+    if (c < 0x20 || c == 0x7f) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (s.size() > kMax) out += "...";
+  return out;
+}
+}  // namespace
+
 // Only web addresses leave the game, and never through a shell.
 bool OpenURL(std::string_view url) {
   Engine& e = Engine::get();
   bool web = url.starts_with("https://") || url.starts_with("http://");
-  bool clean = web && url.find_first_of(" \t\r\n\"'`\\") == std::string_view::npos;
-  if (!clean) {
-    e.log("link refused (only http and https addresses open): " + std::string(url));
+  bool control = std::any_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+  bool quoting = url.find_first_of(" \"'`\\") != std::string_view::npos;
+  if (!web || control || quoting) {
+    const char* why = !web     ? "only http and https addresses open"
+                      : control ? "the address holds a control character"
+                                : "the address holds a space, quote or backslash";
+    e.log("link refused (" + std::string(why) + "): " + printable(url));
     return false;
   }
   if (e.open_url_hook) return e.open_url_hook(url);

@@ -293,6 +293,11 @@ std::optional<render::Camera> parse_camera(const Engine& engine, const std::stri
       error = "camera \"" + text + "\": expected five numbers x,y,z,yaw,pitch, found " + std::to_string(v.size());
       return std::nullopt;
     }
+    for (float f : v)
+      if (!std::isfinite(f) || std::fabs(f) > 1e6f) {
+        error = "camera \"" + text + "\": each number must be finite and within 1e6";
+        return std::nullopt;
+      }
     render::Camera c;
     c.position = {v[0], v[1], v[2]};
     c.yaw_deg = v[3];
@@ -313,10 +318,7 @@ void screenshot(const Engine& engine, const std::filesystem::path& file, const V
   auto& r = renderers[{options.width, options.height}];
   if (!r) r = render::Renderer::create_offscreen(options.width, options.height);
   r->draw(build_frame(engine, options));
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) throw render::RenderError("cannot make the folder of " + file.string() + ": " + ec.message());
-  r->write_png(file);
+  r->write_png(file);  // into a folder that exists: a picture makes no folders
 }
 
 }  // namespace ph::view

@@ -1,8 +1,8 @@
 #include "menus/game_settings.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/json_file.h"
 #include "platform/app.h"
 
 namespace menus {
@@ -42,18 +42,14 @@ struct Reader {
 LinkSettings read_link_settings(std::vector<std::string>& problems) {
   LinkSettings out;
   std::filesystem::path path = settings_file();
-  std::ifstream in(path);
-  if (!in) {
-    problems.push_back(path.string() + ": cannot read the settings file");
+  std::string error;
+  auto read = ph::read_json_file(path, error);
+  if (!read) {
+    std::error_code ec;
+    problems.push_back(std::filesystem::exists(path, ec) ? error : path.string() + ": cannot read the settings file");
     return out;
   }
-  json doc;
-  try {
-    doc = json::parse(in);
-  } catch (const json::parse_error& e) {
-    problems.push_back(path.string() + ": not valid JSON: " + e.what());
-    return out;
-  }
+  const json& doc = *read;
   if (!doc.is_object()) {
     problems.push_back(path.string() + ": expected one JSON object");
     return out;

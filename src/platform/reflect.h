@@ -210,6 +210,10 @@ struct ClassInfo {
 
 // Field binders for each supported member type; defined in the engine.
 namespace bind {
+// A number that a float holds (finite, within float range); false for anything else.
+bool finite_float(const nlohmann::json& j, float& out);
+// An array of n such numbers.
+bool finite_floats(const nlohmann::json& j, size_t n, float* out);
 void value(bool&, const nlohmann::json&, FieldContext&);
 void value(int&, const nlohmann::json&, FieldContext&);
 void value(float&, const nlohmann::json&, FieldContext&);

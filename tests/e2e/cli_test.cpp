@@ -1,4 +1,4 @@
-// The command line: bad arguments, bad data, and progress that outlives the process.
+// The command line: bad arguments, bad data at every entry point, and progress that outlives the process.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -111,6 +111,222 @@ TEST(CommandLine, CorruptStoreIsReportedWithItsPathAndLeftAlone) {
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_NE(r.out.find(store.string()), std::string::npos) << r.out;
   EXPECT_EQ(slurp(store), before);
+}
+
+// --- Bad input at every entry point: each case ends in exit code 2 and a message that names the
+// file or option and the reason, never in a signal, and leaves the player's data alone.
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+struct Row {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // under the scenes folder; replace the defaults
+  int exit_code;
+  std::string says;
+};
+
+// A one-scene game, with the row's files written over it, run headless for a few frames.
+ph::test::ProcessResult run_game(const Row& row, const std::vector<std::string>& run = {"--frames", "3"}) {
+  TempDir dir;
+  dir.write("scenes/build.json", R"({"scenes": ["s"]})");
+  dir.write("scenes/s.json", R"({"objects": [{"name": "a"}]})");
+  dir.write("outside.json", R"({"objects": []})");
+  for (auto& [name, text] : row.files) dir.write("scenes/" + name, text);
+  std::vector<std::string> args = {PH_PRANKHOUSE_EXE, "--headless", "--scenes", (dir.path() / "scenes").string(),
+                                   "--data-dir", (dir.path() / "data").string()};
+  args.insert(args.end(), run.begin(), run.end());
+  return run_process(args);
+}
+
+void expect_row(const Row& row, const ph::test::ProcessResult& r) {
+  SCOPED_TRACE(row.name);
+  EXPECT_EQ(r.exit_code, row.exit_code) << r.out;
+  EXPECT_NE(r.out.find(row.says), std::string::npos) << "wanted \"" << row.says << "\" in:\n" << r.out;
+}
+
+TEST(HostileInput, SceneFilesAreReportedWithFileAndReason) {
+  const std::string floor = R"({"name": "floor", "position": [0, -0.05, 0], "shape": {"kind": "box", "size": [10, 0.1, 10]}})";
+  const Row rows[] = {
+      {"number beyond a double", {{"s.json", R"({"objects": [{"name": "a", "position": [1e400, 0, 0]}]})"}}, 2,
+       "s.json: a number out of range"},
+      {"position beyond a float", {{"s.json", R"({"objects": [{"name": "a", "position": [1e39, 0, 0]}]})"}}, 2,
+       "s.json: a: position: expected [x, y, z] of numbers in float range"},
+      {"colour beyond a float", {{"s.json", R"({"settings": {"ambient": [1e39, 0, 0]}, "objects": []})"}}, 2,
+       "settings.ambient: expected [r, g, b]"},
+      {"scene name not a string", {{"build.json", R"({"scenes": [5]})"}}, 2, "build.json: scenes: expected scene names"},
+      {"solid far away", {{"s.json", R"({"settings": {"navigation": true}, "objects": [)" + floor +
+                                           R"(, {"name": "far", "position": [-1e30, 0, 0], "shape": {"kind": "box", "size": [1, 1, 1]}}]})"}},
+       2, "cells is too large"},
+      {"arrays nested deep", {{"s.json", R"({"objects": )" + repeat("[", 100000) + repeat("]", 100000) + "}"}}, 2,
+       "s.json:1: nested more than 100 levels deep"},
+      {"children nested deep",
+       {{"s.json", R"({"objects": [)" + repeat(R"({"name": "n", "children": [)", 200) + repeat("]}", 200) + "]}"}}, 2,
+       "nested more than 100 levels deep"},
+      {"include by absolute path", {{"s.json", R"({"includes": ["/dev/zero"], "objects": []})"}}, 2,
+       "includes: \"/dev/zero\" must be a path inside"},
+      {"include leaving the folder", {{"s.json", R"({"includes": ["../outside.json"], "objects": []})"}}, 2,
+       "includes: \"../outside.json\" must be a path inside"},
+      {"template file by absolute path", {{"s.json", R"({"template_files": ["/etc/passwd"], "objects": []})"}}, 2,
+       "template_files: \"/etc/passwd\" must be a path inside"},
+      {"include names a folder", {{"s.json", R"({"includes": ["sub"], "objects": []})"}, {"sub/x.json", "{}"}}, 2,
+       "sub: not a regular file"},
+      {"file too large", {{"s.json", R"({"objects": [], "comment": ")" + std::string(9u << 20, ' ') + "\"}"}}, 2,
+       "s.json: larger than 8 MiB"},
+      {"call argument beyond 32 bits",
+       {{"s.json", R"({"objects": [{"name": "a", "components": [{"type": "ModeSelection"}], "ui": {"kind": "button", "on_click": [{"object": "a", "component": "ModeSelection", "method": "selectMode", "arg": 4294967300}]}}]})"}},
+       2, "arg is out of 32-bit range: 4294967300"},
+      {"call argument beyond 64 bits",
+       {{"s.json", R"({"objects": [{"name": "a", "components": [{"type": "ModeSelection"}], "ui": {"kind": "button", "on_click": [{"object": "a", "component": "ModeSelection", "method": "selectMode", "arg": 18446744073709551615}]}}]})"}},
+       2, "arg is out of 32-bit range: 18446744073709551615"},
+  };
+  for (const Row& row : rows) expect_row(row, run_game(row));
+  // Names in the build list are checked with the scenes (a launch loads only the first).
+  const Row build_list[] = {
+      {"over-long scene name", {{"build.json", R"({"scenes": [")" + std::string(5000, 'x') + R"("]})"}}, 2,
+       "of the build list has no file"},
+      {"scene name leaving the folder", {{"build.json", R"({"scenes": ["s", "../outside"]})"}}, 2,
+       "of the build list has no file"},
+  };
+  for (const Row& row : build_list) expect_row(row, run_game(row, {"--check-scenes"}));
+}
+
+TEST(HostileInput, SettingsFileProblemsNameTheFileAndNeverQuoteASecret) {
+  // The menu reads the link settings at start; the ads asset holds signatures.
+  auto menu = std::string(R"({"includes": [], "objects": [{"name": "menu", "components": [{"type": "main_UI"}]}]})");
+  const Row rows[] = {
+      {"number beyond a double in the settings", {{"s.json", menu}, {"settings.json", R"({"application_identifier": 1e400})"}}, 2,
+       "settings.json: a number out of range"},
+      {"settings nested deep", {{"s.json", menu}, {"settings.json", repeat("[", 5000) + repeat("]", 5000)}}, 2,
+       "settings.json:1: nested more than 100 levels deep"},
+      {"signature in an enum field",
+       {{"s.json", R"({"objects": [{"name": "ads", "components": [{"type": "AdManager", "settings": "ads.json"}]}]})"},
+        {"ads.json", R"({"settings": {"bannerRectPosition": "TOPSECRET-sig-1"}})"}},
+       2, "settings.bannerRectPosition: expected one of Bottom"},
+      {"signature as a key",
+       {{"s.json", R"({"objects": [{"name": "ads", "components": [{"type": "AdManager", "settings": "ads.json"}]}]})"},
+        {"ads.json", R"({"settings": {"TOPSECRET0123456789abcdef0123456789": "x"}})"}},
+       2, "settings: unknown field (key 1 of the object"},
+      {"number beyond a double in the ads asset",
+       {{"s.json", R"({"objects": [{"name": "ads", "components": [{"type": "AdManager", "settings": "ads.json"}]}]})"},
+        {"ads.json", R"({"settings": {"cbSignatureIOS": "TOPSECRET-sig-2"}, "simulation": {"seed": 1e999}})"}},
+       2, "ads.json: a number out of range"},
+  };
+  for (const Row& row : rows) {
+    auto r = run_game(row);
+    expect_row(row, r);
+    EXPECT_EQ(r.out.find("TOPSECRET"), std::string::npos) << r.out;
+  }
+}
+
+TEST(HostileInput, DriveScriptsThatCannotBeParsedExitTwoBeforeAnythingRuns) {
+  const Row rows[] = {
+      {"nested deep", {{"d.jsonl", R"({"do": "wait", "seconds": )" + repeat("[", 1000) + repeat("]", 1000) + "}"}}, 2,
+       "d.jsonl:1: nested more than 100 levels deep"},
+      {"load leaving the folder", {{"d.jsonl", R"({"do": "load", "scene": "../outside"})"}}, 1,
+       "there is no scene \"../outside\""},
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    auto script = dir.write("d.jsonl", row.files[0].second);
+    auto r = run_game({row.name, {}, 0, ""}, {"--drive", script.string()});
+    expect_row(row, r);
+  }
+  TempDir dir;
+  auto r = run_game({"", {}, 0, ""}, {"--drive", "/dev/zero"});
+  expect_row({"a device as the script", {}, 2, "--drive: /dev/zero is not a regular file"}, r);
+}
+
+TEST(HostileInput, CommandLineValuesAreChecked) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  TempDir dir;
+  const std::string data = (dir.path() / "data").string();
+  const Case cases[] = {
+      {{"--headless", "--seconds", "nan"}, "--seconds: expected 0 to"},
+      {{"--headless", "--seconds", "1e308"}, "--seconds: expected 0 to"},
+      {{"--headless", "--frames", "99999999999999"}, "--frames"},
+      {{"--headless", "--frames", "1", "--seed", "-1"}, "--seed"},
+      {{"--headless", "--frames", "1", "--seed", "1e5"}, "--seed"},
+      {{"--headless", "--frames", "1", "--clock", "2025-02-30T00:00:00Z"}, "--clock"},
+      {{"--headless", "--frames", "1", "--clock", "2025-01-01T24:00:00Z"}, "--clock"},
+      {{"--screenshot", (dir.path() / "x.png").string(), "--width", "1e3"}, "--width"},
+      {{"--screenshot", (dir.path() / "x.png").string(), "--height", "0"}, "--height"},
+      {{"--screenshot", ""}, "--screenshot: an empty file name"},
+      {{"--headless", "--frames", "1", "--data-dir", ""}, "--data-dir: an empty folder name"},
+      {{"--headless", "--frames", "1", "--log", (dir.path() / "no" / "such" / "x.log").string()}, "cannot open it for writing: No such file"},
+      {{"--headless", "--frames", "1", "--log", dir.path().string()}, "cannot open it for writing: Is a directory"},
+      {{"--headless", "--frames", "600", "--log", "/dev/full"}, "cannot write to it: No space left on device"},
+      {{"--screenshot", (dir.path() / "x.png").string(), "--scene", "../scenes/start"}, "--scene: there is no scene"},
+      {{"--screenshot", (dir.path() / "x.png").string(), "--scene", "/etc/passwd"}, "--scene: there is no scene"},
+  };
+  for (auto& c : cases) {
+    std::vector<std::string> args = {PH_PRANKHOUSE_EXE};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    bool has_data_dir = std::find(c.args.begin(), c.args.end(), "--data-dir") != c.args.end();
+    if (!has_data_dir) args.insert(args.end(), {"--data-dir", data});
+    auto r = run_process(args);
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(r.exit_code, 2) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png"));
+}
+
+TEST(HostileInput, DamagedStoresAreRefusedWithTheirPathAndLeftAlone) {
+  // A real store to cut down.
+  TempDir made;
+  auto set = made.write("set.jsonl", R"({"do": "pref_set", "key": "TotalCash", "int": 450})"
+                                     "\n");
+  ASSERT_EQ(run_process({PH_PRANKHOUSE_EXE, "--headless", "--drive", set.string(), "--data-dir", made.path().string()}).exit_code, 0);
+  const std::string whole = slurp(made.path() / "prefs.sqlite3");
+  ASSERT_GE(whole.size(), 4096u);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"one byte", "x", "is not a database"},
+      {"half a header", whole.substr(0, 60), "is not a database"},
+      {"last bytes missing", whole.substr(0, whole.size() - 100), "cut off"},
+      {"last page missing", whole.substr(0, whole.size() - 4096), "cut off"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    auto store = dir.write("data/prefs.sqlite3", c.bytes);
+    std::ofstream(store, std::ios::binary | std::ios::trunc).write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+    auto r = run_process({PH_PRANKHOUSE_EXE, "--headless", "--frames", "1", "--data-dir", (dir.path() / "data").string()});
+    EXPECT_EQ(r.exit_code, 2) << r.out;
+    EXPECT_NE(r.out.find(store.string()), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_EQ(slurp(store), c.bytes);
+  }
+}
+
+TEST(HostileInput, ScreenshotWritesThatFailSaySoAndMakeNoFolders) {
+  TempDir dir;
+  struct Case {
+    std::string file;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"/dev/full", "not a regular file"},
+      {(dir.path() / "no" / "such" / "x.png").string(), "there is no folder"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto r = run_process({PH_PRANKHOUSE_EXE, "--screenshot", c.file, "--frames", "1", "--width", "64", "--height", "64"});
+    EXPECT_EQ(r.exit_code, 2) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "no"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -346,12 +347,36 @@ TEST_F(NavMeshCache, BadFilesAreRebuiltAndReplaced) {
         change(bytes);
         std::ofstream(f, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
     };
+    // Sets one byte of the tile data (offset from the file's start; 0 leaves it) and writes a
+    // checksum that matches again (FNV-1a over the data, after the 32-byte header).
+    auto forge = [](std::string& b, size_t at, char value) {
+        if (at) b[at] = value;
+        std::uint64_t h = 0xcbf29ce484222325ull;
+        for (size_t i = 32; i < b.size(); ++i) h = (h ^ static_cast<unsigned char>(b[i])) * 0x100000001b3ull;
+        std::memcpy(b.data() + 24, &h, 8);
+    };
     const Corruption cases[] = {
         {"empty", [&](auto& f) { edit(f, [](std::string& b) { b.clear(); }); }},
         {"truncated", [&](auto& f) { edit(f, [](std::string& b) { b.resize(b.size() / 2); }); }},
         {"one byte flipped in the mesh", [&](auto& f) { edit(f, [](std::string& b) { b[b.size() / 2] ^= 0x5a; }); }},
         {"header of garbage", [&](auto& f) { edit(f, [](std::string& b) { b.replace(0, 32, 32, char(0xff)); }); }},
         {"sizes that lie", [&](auto& f) { edit(f, [](std::string& b) { b[16] = char(0x7f); b += "tail"; }); }},
+        // The checksum is written again after each change, as anyone who forges a file can.
+        {"forged: a polygon count past the data", [&](auto& f) { edit(f, [&](std::string& b) { forge(b, 32 + 24, 0x7f); }); }},
+        {"forged: indices past the vertices",
+         [&](auto& f) {
+             edit(f, [&](std::string& b) {
+                 for (size_t i = 32 + 100 + 12 * 8; i < b.size(); ++i) b[i] = char(0xff);
+                 forge(b, 0, 0);
+             });
+         }},
+        {"forged: a tree escape out of the tree",
+         [&](auto& f) {
+             edit(f, [&](std::string& b) {
+                 b.replace(b.size() - 4, 4, "\x00\x00\x00\x80");  // the last node's index: INT_MIN
+                 forge(b, 0, 0);
+             });
+         }},
         {"a file for other input",
          [&](auto& f) {
              NavMesh::build(other, dir_, 0.0);

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 
 #include "engine/engine.h"
+#include "platform/json_file.h"
 
 namespace ph::ads {
 
@@ -245,22 +245,13 @@ void Simulator::reset_state() {
 }  // lk is released before the swapped-out containers are destroyed (declared first)
 
 json Simulator::read_json_quietly(const std::filesystem::path& file, std::vector<std::string>& problems) {
-  std::ifstream in(file);
-  if (!in) {
-    problems.push_back(file.string() + ": cannot read the file");
+  std::string error;
+  auto doc = read_json_file(file, error, JsonQuote::line_only);
+  if (!doc) {
+    problems.push_back(error);
     return nullptr;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  try {
-    return json::parse(text);
-  } catch (const json::parse_error& e) {
-    // The parser's own message quotes the text it read last, which may be a secret: give the line only.
-    size_t line = 1;
-    for (size_t i = 0; i < e.byte && i < text.size(); ++i)
-      if (text[i] == '\n') ++line;
-    problems.push_back(file.string() + ":" + std::to_string(line) + ": not valid JSON");
-    return nullptr;
-  }
+  return std::move(*doc);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -129,14 +129,16 @@ DetourData build_detour_data(const BuildInput& in) {
     cfg.detailSampleDist = cfg.cs * 6.f;
     cfg.detailSampleMaxError = cfg.ch;
     rcCalcBounds(verts, nverts, cfg.bmin, cfg.bmax);
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
     if (cfg.walkableHeight > 255 || cfg.walkableClimb > 255)
         throw NavError("nav build: agent_height and max_climb must stay under 255 cell heights (raise cell_height)");
-    const double cells = double(cfg.width) * double(cfg.height);
-    if (cfg.width > 30000 || cfg.height > 30000 || cells > 16e6)
-        throw NavError("nav build: grid of " + std::to_string(cfg.width) + " x " + std::to_string(cfg.height) +
+    // In doubles, before Recast's int grid size can overflow on far-flung geometry.
+    const double cols = std::ceil((double(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs);
+    const double rows = std::ceil((double(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs);
+    if (!(cols <= 30000 && rows <= 30000 && cols * rows <= 16e6))
+        throw NavError("nav build: grid of " + std::to_string(cols) + " x " + std::to_string(rows) +
                        " cells is too large (raise cell_size or split the geometry)");
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     if ((cfg.bmax[1] - cfg.bmin[1]) / cfg.ch >= RC_SPAN_MAX_HEIGHT)
         throw NavError("nav build: geometry is " + std::to_string(cfg.bmax[1] - cfg.bmin[1]) +
                        " m tall, too tall for cell_height " + std::to_string(cfg.ch));

@@ -23,6 +23,10 @@ private:
     int size_ = 0;
 };
 
+// Whether tile data (from a cache file, so from anywhere) is safe to hand to dtNavMesh::init:
+// sizes, indices and numbers all within what Detour reads without checking.
+bool tile_data_valid(const unsigned char* data, size_t size);
+
 DetourData build_detour_data(const BuildInput& in);    // throws NavError; input already validated
 void snap_to_surfaces(dtNavMesh& nav, const BuildInput& in);  // moves vertex heights onto the input's floors
 

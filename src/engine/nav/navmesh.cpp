@@ -18,6 +18,7 @@
 #include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ph::nav {
 
@@ -107,6 +108,90 @@ std::uint64_t checksum(const unsigned char* p, size_t n) {
     return h.value();
 }
 
+template <class T>
+bool finite_all(const T* v, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+bool detail::tile_data_valid(const unsigned char* data, size_t size) {
+    if (!data || size < sizeof(dtMeshHeader)) return false;
+    const auto* h = reinterpret_cast<const dtMeshHeader*>(data);
+    if (h->magic != DT_NAVMESH_MAGIC || h->version != DT_NAVMESH_VERSION || h->x != 0 || h->y != 0 || h->layer != 0)
+        return false;
+    // Only what our builder makes: one tile of ground polygons, each with its detail mesh.
+    for (int n : {h->vertCount, h->maxLinkCount, h->detailVertCount, h->detailTriCount, h->bvNodeCount})
+        if (n < 0 || n > (1 << 24)) return false;
+    if (h->polyCount < 1 || h->polyCount > 0xffff || h->vertCount > 0xffff || h->offMeshConCount != 0 ||
+        h->offMeshBase != h->polyCount || h->detailMeshCount != h->polyCount)
+        return false;
+    if (!finite_all(h->bmin, 3) || !finite_all(h->bmax, 3) || !std::isfinite(h->bvQuantFactor) || h->bvQuantFactor <= 0 ||
+        !std::isfinite(h->walkableHeight) || !std::isfinite(h->walkableRadius) || !std::isfinite(h->walkableClimb))
+        return false;
+    for (int a = 0; a < 3; ++a)
+        if (!(h->bmin[a] <= h->bmax[a])) return false;
+    const auto align4 = [](int64_t x) { return (x + 3) & ~int64_t{3}; };
+    const int64_t header = align4(sizeof(dtMeshHeader));
+    const int64_t verts = align4(int64_t{12} * h->vertCount);
+    const int64_t polys = align4(int64_t(sizeof(dtPoly)) * h->polyCount);
+    const int64_t links = align4(int64_t(sizeof(dtLink)) * h->maxLinkCount);
+    const int64_t dmeshes = align4(int64_t(sizeof(dtPolyDetail)) * h->detailMeshCount);
+    const int64_t dverts = align4(int64_t{12} * h->detailVertCount);
+    const int64_t dtris = align4(int64_t{4} * h->detailTriCount);
+    const int64_t bv = align4(int64_t(sizeof(dtBVNode)) * h->bvNodeCount);
+    if (header + verts + polys + links + dmeshes + dverts + dtris + bv > int64_t(size)) return false;
+
+    // Copies, so the data's alignment does not matter.
+    const unsigned char* at = data + header;
+    std::vector<float> vert(size_t(h->vertCount) * 3);
+    std::memcpy(vert.data(), at, vert.size() * sizeof(float));
+    at += verts;
+    if (!finite_all(vert.data(), vert.size())) return false;
+    std::vector<dtPoly> poly(size_t(h->polyCount));
+    std::memcpy(static_cast<void*>(poly.data()), at, poly.size() * sizeof(dtPoly));
+    at += polys + links;
+    std::vector<dtPolyDetail> dmesh(size_t(h->detailMeshCount));
+    std::memcpy(static_cast<void*>(dmesh.data()), at, dmesh.size() * sizeof(dtPolyDetail));
+    at += dmeshes;
+    std::vector<float> dvert(size_t(h->detailVertCount) * 3);
+    std::memcpy(dvert.data(), at, dvert.size() * sizeof(float));
+    at += dverts;
+    if (!finite_all(dvert.data(), dvert.size())) return false;
+    const unsigned char* dtri = at;
+    at += dtris;
+    std::vector<dtBVNode> node(size_t(h->bvNodeCount));
+    std::memcpy(static_cast<void*>(node.data()), at, node.size() * sizeof(dtBVNode));
+
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const dtPoly& p = poly[i];
+        if (p.getType() != DT_POLYTYPE_GROUND || p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON) return false;
+        for (int k = 0; k < p.vertCount; ++k) {
+            if (p.verts[k] >= h->vertCount) return false;
+            const unsigned short nei = p.neis[k];
+            if (nei != 0 && !(nei & DT_EXT_LINK) && nei - 1 >= h->polyCount) return false;
+        }
+        const dtPolyDetail& d = dmesh[i];
+        if (uint64_t(d.triBase) + d.triCount > uint64_t(h->detailTriCount) || d.triCount == 0) return false;
+        for (unsigned t = 0; t < d.triCount; ++t)
+            for (int k = 0; k < 3; ++k) {
+                const unsigned char v = dtri[(size_t(d.triBase) + t) * 4 + size_t(k)];
+                if (v >= p.vertCount && uint64_t(d.vertBase) + (v - p.vertCount) >= uint64_t(h->detailVertCount))
+                    return false;
+            }
+    }
+    // A leaf names a polygon; an inner node's escape index stays inside the tree.
+    for (size_t i = 0; i < node.size(); ++i) {
+        const int v = node[i].i;
+        if (v >= 0 ? v >= h->polyCount : (v == INT_MIN || size_t(-int64_t(v)) > node.size() - i)) return false;
+    }
+    return true;
+}
+
+namespace {
+
 // Anything wrong with the file means "no cache": the caller rebuilds.
 std::optional<detail::DetourData> load_cache(const std::filesystem::path& file, std::uint64_t hash) {
     std::error_code ec;
@@ -123,6 +208,8 @@ std::optional<detail::DetourData> load_cache(const std::filesystem::path& file, 
     detail::DetourData owned(data, static_cast<int>(h.data_size));
     if (!f.read(reinterpret_cast<char*>(data), h.data_size) || checksum(data, h.data_size) != h.data_checksum)
         return std::nullopt;
+    // A checksum proves no tampering: anyone can write one. Detour trusts its input.
+    if (!detail::tile_data_valid(data, h.data_size)) return std::nullopt;
     return owned;
 }
 

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -135,6 +137,41 @@ bool validate(sqlite3* db, const fs::path& path) {
     return false;
 }
 
+uint32_t big_endian(const unsigned char* p, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+// SQLite reads a file too short for its header as an empty database, and the missing end of a
+// cut-off file as zeros; either would pass for a store and lose somebody's progress. Only reads.
+std::string damaged_file_reason(const fs::path& path) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size == 0) return "";  // new, or not a file (reported by the open)
+    constexpr size_t kHeader = 100;
+    if (size < kHeader) return "file is not a database (" + std::to_string(size) + " bytes, too short for one)";
+    unsigned char h[kHeader];
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return "";
+    const size_t got = std::fread(h, 1, kHeader, f);
+    std::fclose(f);
+    if (got != kHeader) return "cannot read its header";
+    if (std::memcmp(h, "SQLite format 3", 16) != 0) return "";  // not a database at all: SQLite says so
+    uint32_t page = big_endian(h + 16, 2);
+    if (page == 1) page = 65536;
+    if (page < 512 || page > 65536 || (page & (page - 1)) != 0) return "database disk image is malformed (page size " + std::to_string(page) + ")";
+    if (size % page != 0)
+        return "database disk image is malformed: cut off (" + std::to_string(size) + " bytes is not a whole number of " +
+               std::to_string(page) + "-byte pages)";
+    // The page count in the header is valid when its change counter matches (bytes 24 and 92).
+    const uint64_t pages = big_endian(h + 28, 4);
+    if (pages != 0 && big_endian(h + 24, 4) == big_endian(h + 92, 4) && pages * page > size)
+        return "database disk image is malformed: cut off (" + std::to_string(size) + " bytes, its header says " +
+               std::to_string(pages * page) + ")";
+    return "";
+}
+
 }  // namespace
 
 void PreferenceStore::DbCloser::operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
@@ -181,6 +218,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::open(const fs::path& file) {
     } else if (errno != EEXIST) {
         fail_at(path, std::string("cannot create file: ") + std::strerror(errno));
     }
+
+    if (const std::string damaged = damaged_file_reason(path); !damaged.empty()) fail_at(path, damaged);
 
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
