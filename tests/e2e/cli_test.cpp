@@ -258,6 +258,8 @@ TEST(HostileInput, CommandLineValuesAreChecked) {
       {{"--screenshot", (dir.path() / "x.png").string(), "--width", "1e3"}, "--width"},
       {{"--screenshot", (dir.path() / "x.png").string(), "--height", "0"}, "--height"},
       {{"--screenshot", ""}, "--screenshot: an empty file name"},
+      {{"--screenshot", (dir.path() / "x.png").string(), "--frames", "1", "--camera", "nan,1,1,0,0"}, "--camera: camera \"nan,1,1,0,0\": each number must be finite"},
+      {{"--screenshot", (dir.path() / "x.png").string(), "--frames", "1", "--camera", "0,1e30,1,0,0"}, "--camera: camera \"0,1e30,1,0,0\": each number must be finite"},
       {{"--headless", "--frames", "1", "--data-dir", ""}, "--data-dir: an empty folder name"},
       {{"--headless", "--frames", "1", "--log", (dir.path() / "no" / "such" / "x.log").string()}, "cannot open it for writing: No such file"},
       {{"--headless", "--frames", "1", "--log", dir.path().string()}, "cannot open it for writing: Is a directory"},

@@ -220,6 +220,15 @@ TEST(OpenURL, OpensOnlyWebAddresses) {
   EXPECT_TRUE(g.logged("link refused (only http and https addresses open): javascript:alert(1)"));
   links.UrlGame2();
   EXPECT_TRUE(g.logged("open link https://play.google.com/store/apps/details?id=com.corvane.neighbourprank"));
+  // A web address that would forge a log line or a terminal escape: refused for that reason,
+  // and logged with its control characters spelled out.
+  links.RateLinkGame1Android = "https://x.example/\n\x1b[2Jopen link https://evil";
+  links.UrlGame1();
+  EXPECT_TRUE(g.logged("link refused (the address holds a control character): https://x.example/\\x0a\\x1b[2Jopen link"));
+  for (auto& line : g.engine->log_lines()) EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+  links.RateLinkGame1Android = "https://x.example/a b";
+  links.UrlGame1();
+  EXPECT_TRUE(g.logged("link refused (the address holds a space, quote or backslash): https://x.example/a b"));
 }
 
 }  // namespace
