@@ -57,8 +57,9 @@ inline constexpr RewardRoute kRewardRoutes[] = {
 };
 
 // The row of a "RewardType" value, or -1. (Indices, not pointers: sanitizer builds reject
-// pointer comparisons in constant evaluation.)
-consteval int find_reward_route(std::string_view reward_type) {
+// pointer comparisons in constant evaluation. constexpr, not consteval: clang 14 calls it from
+// the consteval constructor below at run time.)
+constexpr int find_reward_route(std::string_view reward_type) {
   for (int i = 0; i < static_cast<int>(std::size(kRewardRoutes)); ++i)
     if (kRewardRoutes[i].reward_type == reward_type) return i;
   return -1;

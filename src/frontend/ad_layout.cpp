@@ -104,13 +104,15 @@ void draw_ads(const std::vector<PlacedAd>& placed, int width, int height, render
   const float s = ad_scale(width, height);
   for (const PlacedAd& p : placed) {
     const float edge = std::max(1.f, 2.f * s);
-    frame.ui.emplace_back(std::in_place_type<render::UiRect>, p.rect, glm::vec4{0.95f, 0.75f, 0.2f, 1.f}, 1.f);
-    frame.ui.emplace_back(std::in_place_type<render::UiRect>, p.rect + glm::vec4(edge, edge, -2 * edge, -2 * edge),
-                          glm::vec4{0.12f, 0.12f, 0.16f, 1.f}, 1.f);
+    // Whole structs, not their fields: clang 14 (the fuzz build) has no parenthesised aggregates.
+    frame.ui.emplace_back(std::in_place_type<render::UiRect>, render::UiRect{p.rect, glm::vec4{0.95f, 0.75f, 0.2f, 1.f}, 1.f});
+    frame.ui.emplace_back(std::in_place_type<render::UiRect>,
+                          render::UiRect{p.rect + glm::vec4(edge, edge, -2 * edge, -2 * edge), glm::vec4{0.12f, 0.12f, 0.16f, 1.f}, 1.f});
     std::string label = std::string(ads::to_string(p.ad.network)) + " " + ads::to_string(p.ad.kind) + " (simulated ad)";
     float size = std::clamp(std::min(18.f * s, p.rect.w * 0.4f), 8.f, 40.f);
-    frame.ui.emplace_back(std::in_place_type<render::UiText>, glm::vec2{p.rect.x + p.rect.z / 2, p.rect.y + p.rect.w / 2 - size * 0.6f},
-                          size, glm::vec4{1, 1, 1, 1}, std::move(label), 1);
+    frame.ui.emplace_back(std::in_place_type<render::UiText>,
+                          render::UiText{glm::vec2{p.rect.x + p.rect.z / 2, p.rect.y + p.rect.w / 2 - size * 0.6f}, size,
+                                         glm::vec4{1, 1, 1, 1}, std::move(label), 1});
   }
 }
 

@@ -92,7 +92,8 @@ template <auto M> constexpr Operation operation(std::string_view name) {
 
 template <class T> constexpr bool has_operations = requires { T::ph_operations; };
 
-template <class T> consteval bool has_operation(std::string_view name) {
+// constexpr, not consteval: clang 14 calls it from the consteval constructors below at run time.
+template <class T> constexpr bool has_operation(std::string_view name) {
   if constexpr (has_operations<T>) {
     for (const Operation& op : T::ph_operations)
       if (op.name == name) return true;
