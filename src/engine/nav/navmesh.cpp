@@ -115,6 +115,18 @@ bool finite_all(const T* v, size_t n) {
     return true;
 }
 
+// Points inside the tile's bounds (with a margin for the detail mesh's heights): Detour squares
+// distances in floats, and a far-off vertex overflows them into a null pointer it follows.
+bool inside(const float* v, size_t n, const dtMeshHeader& h) {
+    constexpr float kMargin = 2.f;
+    for (size_t i = 0; i < n; ++i) {
+        const float x = v[i];
+        const int a = int(i % 3);
+        if (!(x >= h.bmin[a] - kMargin && x <= h.bmax[a] + kMargin)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool detail::tile_data_valid(const unsigned char* data, size_t size) {
@@ -131,8 +143,10 @@ bool detail::tile_data_valid(const unsigned char* data, size_t size) {
     if (!finite_all(h->bmin, 3) || !finite_all(h->bmax, 3) || !std::isfinite(h->bvQuantFactor) || h->bvQuantFactor <= 0 ||
         !std::isfinite(h->walkableHeight) || !std::isfinite(h->walkableRadius) || !std::isfinite(h->walkableClimb))
         return false;
+    constexpr float kMaxExtent = 1e5f;  // metres from the origin; a house is a few dozen
     for (int a = 0; a < 3; ++a)
-        if (!(h->bmin[a] <= h->bmax[a])) return false;
+        if (!(h->bmin[a] <= h->bmax[a]) || std::fabs(h->bmin[a]) > kMaxExtent || std::fabs(h->bmax[a]) > kMaxExtent)
+            return false;
     const auto align4 = [](int64_t x) { return (x + 3) & ~int64_t{3}; };
     const int64_t header = align4(sizeof(dtMeshHeader));
     const int64_t verts = align4(int64_t{12} * h->vertCount);
@@ -149,7 +163,7 @@ bool detail::tile_data_valid(const unsigned char* data, size_t size) {
     std::vector<float> vert(size_t(h->vertCount) * 3);
     std::memcpy(vert.data(), at, vert.size() * sizeof(float));
     at += verts;
-    if (!finite_all(vert.data(), vert.size())) return false;
+    if (!inside(vert.data(), vert.size(), *h)) return false;
     std::vector<dtPoly> poly(size_t(h->polyCount));
     std::memcpy(static_cast<void*>(poly.data()), at, poly.size() * sizeof(dtPoly));
     at += polys + links;
@@ -159,7 +173,7 @@ bool detail::tile_data_valid(const unsigned char* data, size_t size) {
     std::vector<float> dvert(size_t(h->detailVertCount) * 3);
     std::memcpy(dvert.data(), at, dvert.size() * sizeof(float));
     at += dverts;
-    if (!finite_all(dvert.data(), dvert.size())) return false;
+    if (!inside(dvert.data(), dvert.size(), *h)) return false;
     const unsigned char* dtri = at;
     at += dtris;
     std::vector<dtBVNode> node(size_t(h->bvNodeCount));
@@ -175,12 +189,18 @@ bool detail::tile_data_valid(const unsigned char* data, size_t size) {
         }
         const dtPolyDetail& d = dmesh[i];
         if (uint64_t(d.triBase) + d.triCount > uint64_t(h->detailTriCount) || d.triCount == 0) return false;
-        for (unsigned t = 0; t < d.triCount; ++t)
+        // Detour finds the closest point outside a polygon on its boundary edges and follows
+        // the one it found: there must be one.
+        bool has_boundary = false;
+        for (unsigned t = 0; t < d.triCount; ++t) {
+            const unsigned char* tri = dtri + (size_t(d.triBase) + t) * 4;
             for (int k = 0; k < 3; ++k) {
-                const unsigned char v = dtri[(size_t(d.triBase) + t) * 4 + size_t(k)];
-                if (v >= p.vertCount && uint64_t(d.vertBase) + (v - p.vertCount) >= uint64_t(h->detailVertCount))
+                if (tri[k] >= p.vertCount && uint64_t(d.vertBase) + (tri[k] - p.vertCount) >= uint64_t(h->detailVertCount))
                     return false;
+                if (dtGetDetailTriEdgeFlags(tri[3], k) & DT_DETAIL_EDGE_BOUNDARY) has_boundary = true;
             }
+        }
+        if (!has_boundary) return false;
     }
     // A leaf names a polygon; an inner node's escape index stays inside the tree.
     for (size_t i = 0; i < node.size(); ++i) {
