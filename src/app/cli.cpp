@@ -20,6 +20,7 @@
 #include "engine/prefs/preference_store.h"
 #include "frontend/scene_view.h"
 #include "frontend/window.h"
+#include "platform/json_file.h"
 
 namespace ph {
 
@@ -93,6 +94,11 @@ class TempDataDir {
  private:
   std::filesystem::path dir_;
 };
+
+// An empty name would quietly mean "the default" (the real data folder, no log, a window).
+CLI::Validator non_empty(const char* what) {
+  return CLI::Validator([what](std::string& s) { return s.empty() ? std::string("an empty ") + what : std::string(); }, "");
+}
 
 struct ShotRequest {
   std::string file, camera, scene;
@@ -250,15 +256,15 @@ int run_command_line(int argc, char** argv) {
   app.add_option("--replay", replay_file, "Headless: play a recorded FILE back and check it ends as recorded (exit 1 if not)")
       ->check(CLI::ExistingFile);
   app.add_option("--data-dir", data_dir, "Where the preference store lives (default $XDG_DATA_HOME/prankhouse)")
-      ->check(CLI::Validator([](std::string& d) { return d.empty() ? std::string("an empty folder name") : std::string(); }, "DIR"));
+      ->check(non_empty("folder name"));
   app.add_option("--scenes", scenes_dir, "Where the scene files are read from")->check(CLI::ExistingDirectory);
   app.add_option("--seed", seed, "Seed of the random generator")->check(CLI::NonNegativeNumber);
   app.add_option("--log", log_file, "Also write the debug log to this file")
-      ->check(CLI::Validator([](std::string& f) { return f.empty() ? std::string("an empty file name") : std::string(); }, "FILE"));
+      ->check(non_empty("file name"));
   app.add_option("--clock", clock, "Headless: the UTC start time, e.g. 2025-01-01T00:00:00Z");
   app.add_option("--screenshot", shot_file,
                  "Render one frame offscreen and write it as a PNG (needs a display: xvfb-run)")
-      ->check(CLI::Validator([](std::string& f) { return f.empty() ? std::string("an empty file name") : std::string(); }, "FILE.png"));
+      ->check(non_empty("file name"));
   app.add_option("--camera", shot_camera, "Screenshot: from this object's view, or from x,y,z,yaw,pitch");
   app.add_option("--level", shot_level, "Screenshot: the level to set up (1 to 28)")->check(CLI::Range(1, 28));
   app.add_option("--width", shot_width, "Screenshot: width in pixels")->check(CLI::Range(16, 8192));

@@ -100,8 +100,8 @@ std::optional<json> read_json_file(const std::filesystem::path& file, std::strin
 std::optional<std::filesystem::path> file_inside(const std::filesystem::path& dir, std::string_view name,
                                                  std::string& error) {
   std::filesystem::path rel(name);
-  if (name.empty()) {
-    error = "empty file name";
+  if (name.empty() || name.find('\0') != std::string_view::npos) {
+    error = name.empty() ? "empty file name" : "a file name cannot hold a NUL byte";
     return std::nullopt;
   }
   if (rel.is_absolute() || rel.has_root_name() || rel.has_root_directory()) {
