@@ -26,15 +26,19 @@ namespace ph {
 
 namespace {
 
-std::filesystem::path default_scenes_dir() {
+// An installed game reads <prefix>/share/prankhouse/<folder> next to its bin/; a build, the
+// source tree's. `marker` is a file the folder must hold.
+std::filesystem::path installed_or_source(const char* folder, const char* marker, const char* source) {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    auto installed = exe.parent_path().parent_path() / "share" / "prankhouse" / "scenes";
-    if (std::filesystem::exists(installed / "build.json")) return installed;
+    auto installed = exe.parent_path().parent_path() / "share" / "prankhouse" / folder;
+    if (std::filesystem::exists(installed / marker)) return installed;
   }
-  return PH_SOURCE_SCENES;
+  return source;
 }
+std::filesystem::path default_scenes_dir() { return installed_or_source("scenes", "build.json", PH_SOURCE_SCENES); }
+std::filesystem::path default_assets_dir() { return installed_or_source("assets", "sounds", PH_SOURCE_ASSETS); }
 
 // Bad data stops the run with the whole report and exit code 2; nothing is lost or changed.
 // Whatever else escapes is reported the same way: the game never ends on a signal for its input.
@@ -122,9 +126,9 @@ int run_screenshot(const ShotRequest& r) {
     return 2;
   }
   opts.data_dir = r.data_dir.empty() ? temp->path() : std::filesystem::path(r.data_dir);
+  opts.assets_dir = default_assets_dir();
   opts.seed = r.seed;
   opts.log_file = r.log_file;
-  opts.log_to_stderr = false;
   opts.headless = true;
   try {
     Engine engine(opts);
@@ -223,7 +227,7 @@ int run_replay(const std::filesystem::path& file, EngineOptions opts, bool own_d
 int run_command_line(int argc, char** argv) {
   CLI::App app{"prankhouse: sneak through the teacher's house and pull one prank per level."};
   app.set_version_flag("--version", "prankhouse 0.1");
-  bool headless = false;
+  bool headless = false, verbose = false;
   double seconds = -1;
   int64_t frames = -1;
   std::string data_dir, scenes_dir, log_file, drive_file, clock, record_file, replay_file;
@@ -259,8 +263,9 @@ int run_command_line(int argc, char** argv) {
       ->check(non_empty("folder name"));
   app.add_option("--scenes", scenes_dir, "Where the scene files are read from")->check(CLI::ExistingDirectory);
   app.add_option("--seed", seed, "Seed of the random generator")->check(CLI::NonNegativeNumber);
-  app.add_option("--log", log_file, "Also write the debug log to this file")
+  app.add_option("--log", log_file, "Also write the log to this file (it always goes to the data directory's prankhouse.log)")
       ->check(non_empty("file name"));
+  app.add_flag("--verbose", verbose, "The game's debug lines on stderr too (warnings and errors always are)");
   app.add_option("--clock", clock, "Headless: the UTC start time, e.g. 2025-01-01T00:00:00Z");
   app.add_option("--screenshot", shot_file,
                  "Render one frame offscreen and write it as a PNG (needs a display: xvfb-run)")
@@ -351,8 +356,10 @@ int run_command_line(int argc, char** argv) {
   EngineOptions opts;
   opts.scenes_dir = scenes_dir.empty() ? default_scenes_dir() : std::filesystem::path(scenes_dir);
   opts.data_dir = autoplay_data ? autoplay_data->path() : data_dir.empty() ? default_data_dir() : std::filesystem::path(data_dir);
+  opts.assets_dir = default_assets_dir();
   opts.seed = seed;
   opts.log_file = log_file;
+  opts.log_to_stderr = verbose;
   opts.headless = headless;
   opts.frame_stats_file = frame_stats_file;
   if (!autoplay.empty()) opts.log_to_stderr = false;  // the table is the output; the log file keeps the rest

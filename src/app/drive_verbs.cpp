@@ -12,6 +12,7 @@ const DriveVerbs& drive_verbs() {
     add_level_verbs(t);
     add_ads_verbs(t);
     add_feedback_verbs(t);
+    add_audio_verbs(t);
     return t;
   }();
   return table;

@@ -13,5 +13,6 @@ void add_teacher_verbs(DriveVerbs& verbs);      // drive_teacher.cpp: chases and
 void add_level_verbs(DriveVerbs& verbs);        // drive_level.cpp: the result screen
 void add_ads_verbs(DriveVerbs& verbs);          // drive_ads.cpp: the simulated networks, the app's state
 void add_feedback_verbs(DriveVerbs& verbs);     // drive_feedback.cpp: what the view tells the player
+void add_audio_verbs(DriveVerbs& verbs);        // drive_audio.cpp: the mixer's channels
 
 }  // namespace ph

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/engine.h"
 #include "platform/app.h"
 #include "platform/time.h"
 
@@ -120,7 +121,7 @@ void Animator::SetBool(std::string_view name, bool value) {
   if (it == parameters.end()) {
     if (std::find(warned_.begin(), warned_.end(), name) == warned_.end()) {
       warned_.emplace_back(name);
-      Debug::Log("animator of " + game_object().path() + " has no parameter \"" + std::string(name) + "\"");
+      Engine::get().warn("animator of " + game_object().path() + " has no parameter \"" + std::string(name) + "\"");
     }
     return;
   }
@@ -139,7 +140,7 @@ void Animator::Play(std::string_view state) {
       enter(states[i].layer, static_cast<int>(i));
       return;
     }
-  Debug::Log("animator of " + game_object().path() + " has no state \"" + std::string(state) + "\"");
+  Engine::get().warn("animator of " + game_object().path() + " has no state \"" + std::string(state) + "\"");
 }
 
 std::string Animator::current_state(int layer) const {

@@ -13,6 +13,7 @@
 #include "engine/ads/simulator.h"
 #include "engine/feedback.h"
 #include "engine/input_state.h"
+#include "engine/mixer.h"
 #include "engine/nav/crowd.h"
 #include "engine/nav/navmesh.h"
 #include "engine/physics/physics_world.h"
@@ -54,13 +55,7 @@ Engine::Engine(EngineOptions options)
     : options_(std::move(options)), feedback_(std::make_unique<FeedbackState>()), rng_(options_.seed) {
   if (g_engine) throw std::logic_error("only one engine may run at a time");
   register_builtin_components();
-  if (!options_.log_file.empty()) {
-    errno = 0;
-    log_file_ = std::make_unique<std::ofstream>(options_.log_file, std::ios::app);
-    if (!*log_file_)
-      throw std::runtime_error("log file " + options_.log_file.string() + ": cannot open it for writing" +
-                               (errno ? std::string(": ") + std::strerror(errno) : std::string()));
-  }
+  if (options_.assets_dir.empty()) options_.assets_dir = PH_SOURCE_ASSETS;
   if (!options_.scenes_dir.empty()) {
     auto build_file = options_.scenes_dir / "build.json";
     std::string error;
@@ -74,6 +69,8 @@ Engine::Engine(EngineOptions options)
     }
   }
   if (!options_.data_dir.empty()) prefs_ = PreferenceStore::open(options_.data_dir / kPrefsFileName);
+  open_log_files();
+  mixer::load_clips(options_.assets_dir / "sounds");
   physics_ = std::make_unique<physics::World>();
   utc_base_ = static_cast<double>(options_.clock_start_utc);
   if (!options_.frame_stats_file.empty()) frame_stats_.start();
@@ -426,7 +423,7 @@ int Engine::scene_index() const {
 
 void Engine::load_scene(std::string_view name) {
   if (pending_scene_) {
-    log("scene load of \"" + std::string(name) + "\" dropped: \"" + *pending_scene_ + "\" was requested first");
+    warn("scene load of \"" + std::string(name) + "\" dropped: \"" + *pending_scene_ + "\" was requested first");
     return;
   }
   pending_scene_ = std::string(name);
@@ -434,7 +431,7 @@ void Engine::load_scene(std::string_view name) {
 
 void Engine::load_scene(int index) {
   if (index < 0 || index >= static_cast<int>(build_.size())) {
-    log("scene load of build index " + std::to_string(index) + " ignored: no such scene in the build");
+    warn("scene load of build index " + std::to_string(index) + " ignored: no such scene in the build");
     return;
   }
   load_scene(build_[static_cast<size_t>(index)]);
@@ -448,7 +445,7 @@ std::shared_ptr<AsyncOperation> Engine::load_scene_async(std::string_view name) 
 
 std::shared_ptr<AsyncOperation> Engine::load_scene_async(int index) {
   if (index < 0 || index >= static_cast<int>(build_.size())) {
-    log("scene load of build index " + std::to_string(index) + " ignored: no such scene in the build");
+    warn("scene load of build index " + std::to_string(index) + " ignored: no such scene in the build");
     auto a = std::make_shared<AsyncLoad>("");
     a->cancelled = true;
     return a;
@@ -461,7 +458,7 @@ void Engine::load_scene_now(std::string_view name) { switch_scene(std::string(na
 void Engine::switch_scene(const std::string& name) {
   std::string file = scene_file(name);
   if (file.empty()) {
-    log("scene \"" + name + "\" does not exist; load ignored");
+    warn("scene \"" + name + "\" does not exist; load ignored");
     return;
   }
   // Parse and check the new scene before the old one is torn down, so a bad file loses nothing.
@@ -638,18 +635,46 @@ void Engine::run_routines(bool end_of_frame) {
 // ---------------------------------------------------------------------------------------------
 // Services
 
-void Engine::log(std::string_view line) {
-  log_lines_.emplace_back(line);
-  if (options_.log_to_stderr) std::cerr << line << '\n';
-  if (log_file_ && log_error_.empty()) {
+// The data directory keeps the log of this run and of the one before.
+void Engine::open_log_files() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!options_.data_dir.empty()) {
+    fs::path file = options_.data_dir / kLogFileName;
+    if (fs::exists(file, ec)) fs::rename(file, options_.data_dir / kPreviousLogFileName, ec);
+    log_files_.push_back(std::make_unique<std::ofstream>(file, std::ios::trunc));
+    if (!*log_files_.back()) throw std::runtime_error("cannot write the log file " + file.string());
+  }
+  if (!options_.log_file.empty()) {
+    if (!options_.data_dir.empty() && fs::equivalent(options_.log_file, options_.data_dir / kLogFileName, ec)) return;
     errno = 0;
-    *log_file_ << line << std::endl;
-    if (!*log_file_) {
-      log_error_ = "log file " + options_.log_file.string() + ": cannot write to it" +
-                   (errno ? std::string(": ") + std::strerror(errno) : std::string());
+    log_files_.push_back(std::make_unique<std::ofstream>(options_.log_file, std::ios::app));
+    if (!*log_files_.back())
+      throw std::runtime_error("log file " + options_.log_file.string() + ": cannot open it for writing" +
+                               (errno ? std::string(": ") + std::strerror(errno) : std::string()));
+  }
+}
+
+void Engine::write_log(std::string_view line, bool to_stderr) {
+  log_lines_.emplace_back(line);
+  if (to_stderr) std::cerr << line << '\n';
+  for (auto& f : log_files_) {
+    if (!log_error_.empty()) break;
+    errno = 0;
+    *f << line << '\n' << std::flush;
+    if (!*f) {
+      log_error_ = "log file: cannot write to it" + (errno ? std::string(": ") + std::strerror(errno) : std::string());
       std::cerr << "prankhouse: " << log_error_ << "\n";
     }
   }
+}
+
+void Engine::log(std::string_view line) { write_log(line, options_.log_to_stderr); }
+// A warning repeated (the same scene loaded again) reaches stderr once; the logs keep every one.
+void Engine::warn(std::string_view line) {
+  std::string text = "warning: " + std::string(line);
+  bool first = warned_.insert(text).second;
+  write_log(text, first);
 }
 
 int64_t Engine::utc_now() const {

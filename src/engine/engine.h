@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,12 +40,17 @@ class NavAgent;
 namespace physics { class World; }
 namespace nav { class NavMesh; class Crowd; }
 
+// In the data directory: this run's log and the one before.
+inline constexpr const char* kLogFileName = "prankhouse.log";
+inline constexpr const char* kPreviousLogFileName = "prankhouse.previous.log";
+
 struct EngineOptions {
   std::filesystem::path scenes_dir;   // where build.json and the scene files live
   std::filesystem::path data_dir;     // preference store; empty: no store (tests that need none)
   uint64_t seed = 1;
-  std::filesystem::path log_file;
-  bool log_to_stderr = true;
+  std::filesystem::path assets_dir;   // sounds/ and other media; empty: the source tree's assets/
+  std::filesystem::path log_file;     // --log: every log line goes here too
+  bool log_to_stderr = false;         // --verbose: the game's debug lines on stderr (warnings always)
   bool headless = true;
   int64_t clock_start_utc = 1735689600;  // 2025-01-01T00:00:00Z
   std::filesystem::path frame_stats_file;  // non-empty: every frame's wall time is kept for it
@@ -134,7 +140,10 @@ class Engine {
   PreferenceStore* prefs() { return prefs_.get(); }
   FeedbackState& feedback() const { return *feedback_; }  // what the player is told (platform/feedback.h)
   physics::World& physics() { return *physics_; }
+  // Log lines go to the log sink tests read, to the log file in the data directory and to --log.
+  // Debug lines reach stderr only with --verbose; warnings ("warning: " + line) always do.
   void log(std::string_view line);
+  void warn(std::string_view line);
   const std::vector<std::string>& log_lines() const { return log_lines_; }
   const std::string& log_error() const { return log_error_; }  // why the log file stopped taking lines; "" if it did not
   std::mt19937_64& rng() { return rng_; }
@@ -239,7 +248,10 @@ class Engine {
   std::unique_ptr<nav::Crowd> crowd_;
   std::vector<Ref<NavAgent>> agents_;
   std::vector<std::string> log_lines_;
-  std::unique_ptr<std::ofstream> log_file_;
+  std::vector<std::unique_ptr<std::ofstream>> log_files_;  // the data directory's, --log's
+  void open_log_files();
+  void write_log(std::string_view line, bool to_stderr);
+  std::set<std::string> warned_;
   std::string log_error_;
   std::mt19937_64 rng_;
   double utc_base_ = 0;

@@ -1,9 +1,8 @@
-// Audio sources and the master volume, particle effects, cut-scene players, lights and the
-// ambient colour.
+// Particle effects, cut-scene players, lights and the ambient colour.
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
-#include "platform/audio.h"
+#include "platform/audio.h"  // ParticleSystem
 #include "platform/cutscene.h"
 #include "platform/lighting.h"
 #include "platform/settings.h"
@@ -11,58 +10,6 @@
 namespace ph {
 
 using nlohmann::json;
-
-// --- Audio
-
-namespace {
-struct AudioState {
-  float master = 1.f;
-  std::vector<AudioEvent> events;
-};
-AudioState& audio() {
-  static AudioState s;
-  return s;
-}
-}  // namespace
-
-namespace Audio {
-float master_volume() { return audio().master; }
-void set_master_volume(float v) { audio().master = std::clamp(v, 0.f, 1.f); }
-float output_volume() { return audio().master * static_cast<float>(Settings::current().volume) / 100.f; }
-const std::vector<AudioEvent>& recorded() { return audio().events; }
-float clip_length(std::string_view clip) {
-  if (clip == "music" || clip == "alarm" || clip == "bg_music") return 8.f;
-  return 0.6f;
-}
-void clear_recorded() { audio().events.clear(); }
-}  // namespace Audio
-
-void AudioSource::describe(ClassBuilder<AudioSource>& c) {
-  c.field("clip", &AudioSource::clip).field("volume", &AudioSource::volume).field("loop", &AudioSource::loop);
-  c.field("play_on_awake", &AudioSource::play_on_awake);
-}
-
-void AudioSource::Play() {
-  started_ = Engine::get().real_time();
-  audio().events.push_back({Engine::get().frame_count(), game_object().path(), clip, true});
-}
-
-void AudioSource::Stop() {
-  if (started_ < 0) return;
-  started_ = -1;
-  audio().events.push_back({Engine::get().frame_count(), game_object().path(), clip, false});
-}
-
-bool AudioSource::isPlaying() const {
-  if (started_ < 0 || !is_active_and_enabled()) return false;
-  return loop || Engine::get().real_time() - started_ < Audio::clip_length(clip);
-}
-
-void AudioSource::OnEnable() {
-  if (play_on_awake) Play();
-}
-
-void AudioSource::OnDisable() { started_ = -1; }
 
 // --- Particles
 

@@ -57,11 +57,11 @@ void Engine::check_waypoints(const std::vector<std::pair<std::string, Ref<GameOb
     }
     std::optional<float> floor = navmesh_->floor_height(p);
     if (!floor) {
-      log("warning: " + scene_file(scene_name_) + ": " + where + ": waypoint \"" + w->path() + "\" is off the walkable area of the navigation mesh");
+      warn(scene_file(scene_name_) + ": " + where + ": waypoint \"" + w->path() + "\" is off the walkable area of the navigation mesh");
     } else if (std::abs(p.y - *floor) > kTolerance) {
       char off[32];
       std::snprintf(off, sizeof off, "%.2f", p.y - *floor);
-      log("warning: " + scene_file(scene_name_) + ": " + where + ": waypoint \"" + w->path() + "\" is " + off +
+      warn(scene_file(scene_name_) + ": " + where + ": waypoint \"" + w->path() + "\" is " + off +
           " m off the floor");
     }
   }
@@ -116,7 +116,7 @@ void Engine::add_agent(NavAgent& a) {
   if (!crowd_ || a.crowd_id >= 0) return;
   a.crowd_id = crowd_->add(a.transform().position(), params_of(a, a.stopped_));
   if (a.crowd_id < 0) {
-    log("navigation agent " + a.game_object().path() + " is off the navigation mesh");
+    warn("navigation agent " + a.game_object().path() + " is off the navigation mesh");
     return;
   }
   agents_.emplace_back(&a);

@@ -143,7 +143,7 @@ bool OpenURL(std::string_view url) {
     const char* why = !web     ? "only http and https addresses open"
                       : control ? "the address holds a control character"
                                 : "the address holds a space, quote or backslash";
-    e.log("link refused (" + std::string(why) + "): " + printable(url));
+    e.warn("link refused (" + std::string(why) + "): " + printable(url));
     return false;
   }
   if (e.open_url_hook) return e.open_url_hook(url);
@@ -162,7 +162,7 @@ bool OpenURL(std::string_view url) {
   });
   pid_t pid = 0;
   if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-    e.log("cannot start xdg-open for " + arg);
+    e.warn("cannot start xdg-open for " + arg);
     return false;
   }
   children.push_back(pid);

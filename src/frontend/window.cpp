@@ -15,6 +15,8 @@
 #include "engine/engine.h"
 #include "engine/input_state.h"
 #include "engine/input_tape.h"
+#include "engine/mixer.h"
+#include "frontend/audio.h"
 #include "frontend/renderer.h"
 #include "frontend/scene_view.h"
 #include "platform/player.h"
@@ -85,6 +87,7 @@ int run_window(const EngineOptions& options, const std::filesystem::path& record
   SDL_GameController* pad = nullptr;
 
   Engine engine(options);
+  std::unique_ptr<sound::AudioOutput> audio = sound::open_audio(engine);
   std::optional<TapeRecorder> recorder;
   if (!record_file.empty()) {
     // A recorded play must replay headless: the clock and the ad networks follow the frames' time.
@@ -101,7 +104,7 @@ int run_window(const EngineOptions& options, const std::filesystem::path& record
       render::Frame frame = view::build_frame(engine, vo);
       renderer->draw(frame);
     } catch (const render::RenderError& e) {
-      engine.log(std::string("frame not drawn: ") + e.what());
+      engine.warn(std::string("frame not drawn: ") + e.what());
     }
     renderer->present();
   };
@@ -204,6 +207,7 @@ int run_window(const EngineOptions& options, const std::filesystem::path& record
       fullscreen = want;
       SDL_SetWindowFullscreen(renderer->window(), want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
+    if (audio) audio->follow(mixer::channels());
   }
   capture(false);
   if (pad) SDL_GameControllerClose(pad);

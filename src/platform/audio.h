@@ -1,5 +1,7 @@
-// Audio: sources with a clip, volume and loop; the master volume. Headless, every play and stop
-// is recorded for tests; in the window, clips are synthesised tones and noises.
+// Audio: sources with a clip, volume and loop; the master volume. The clips are the files in
+// assets/sounds/ (made by tools/sfx/make_sounds.py); a scene naming any other clip does not load.
+// Every play and stop is recorded for tests; what plays now, and how loud, is the mixer's
+// (engine/mixer.h), which the window's audio output follows.
 #pragma once
 
 #include <string>
@@ -19,15 +21,18 @@ class AudioSource : public Component {
   float volume = 1.f;
   bool loop = false;
   bool play_on_awake = false;
+  bool spatial = false;      // in the house: heard from where it stands (pan, distance to the view)
 
-  void Play();
+  void Play();               // from the start, also when it is playing
   void Stop();
   bool isPlaying() const;
   void OnEnable() override;
   void OnDisable() override;
+  uint64_t play_serial() const { return serial_; }  // a new number for every Play
 
  private:
   double started_ = -1;  // real time it started, -1 when stopped
+  uint64_t serial_ = 0;
 };
 
 // Plays or stops a referenced source; a missing one is skipped.
@@ -49,9 +54,10 @@ namespace Audio {
 float master_volume();
 void set_master_volume(float v);  // 0..1; 0 mutes everything
 float output_volume();            // what the speakers get: the master volume times the player's volume setting
+bool sound_on();                  // the "Sound" preference reads 1; otherwise nothing is heard
 const std::vector<AudioEvent>& recorded();
 void clear_recorded();  // tests
-float clip_length(std::string_view clip);  // seconds
+float clip_length(std::string_view clip);  // seconds; 0 for a clip that is not in assets/sounds
 }  // namespace Audio
 
 // A particle effect: plays on the object's position until stopped (or for its duration).

@@ -159,8 +159,12 @@ def prop(name, pos, size=(0.22, 0.1, 0.22), colour=(0.9, 0.9, 0.85), kind="cylin
     return obj(name, pos, active=active, shape={"kind": kind, "size": r(size), "colour": r(colour)}, collider=False)
 
 
-def audio(name, clip, loop=False):
-    return obj(name, audio={"clip": clip, "loop": loop})
+def audio(name, clip, loop=False, spatial=False):
+    """A sound; a spatial one is heard from where it stands in the house (the teacher's own)."""
+    a = {"clip": clip, "loop": loop}
+    if spatial:
+        a["spatial"] = True
+    return obj(name, audio=a)
 
 
 def follow_cam(name, target, offset, priority=2, position=None):
@@ -221,10 +225,10 @@ def in_play_walker(level):
               "path": paths, "detected_sound": ALARM, "killSound": "./killSound"}
     if level == 2:
         comp = dict({"type": "l2_charWalk"}, **common)
-        kids = [eye(), audio("killSound", "scream")]
+        kids = [eye(), audio("killSound", "scream", spatial=True)]
     else:
         comp = dict({"type": "pathFollower", "yawn_sound": "./yawn_sound"}, **common)
-        kids = [eye(), audio("yawn_sound", "yawn"), audio("killSound", "scream")]
+        kids = [eye(), audio("yawn_sound", "yawn", spatial=True), audio("killSound", "scream", spatial=True)]
     return walker(name, pts[0], yaw_to(pts[0], pts[1]), comp, kids, active=False), here
 
 
@@ -239,7 +243,7 @@ def level1_teacher():
             "canvas": CANVAS, "path": paths, "newspaper_in_hand": "./newspaper_in_hand",
             "newspaper_on_ground": base + "/newspaper_on_ground", "yawn_sound": "./yawn_sound",
             "detected_sound": ALARM, "killSound": "./killSound"}
-    kids = [eye(), audio("yawn_sound", "yawn"), audio("killSound", "scream"),
+    kids = [eye(), audio("yawn_sound", "yawn", spatial=True), audio("killSound", "scream", spatial=True),
             prop("newspaper_in_hand", (0.25, 1.05, -0.3), (0.3, 0.02, 0.4), (0.85, 0.85, 0.8), "box", active=False)]
     w = walker("l1_teacher_walk", pts[0], 90, comp, kids)
     return {"name": "lvl1teacher", "children": [
@@ -481,7 +485,7 @@ sequences.append({"extend": level_root(1) + "/cut_scene_on", "children": [
            [{"type": "l1_charSit", "trapinHand": level_root(1) + "/cut_scene_on/l1_char_sit/trapinHand",
              "cry_sound": level_root(1) + "/cut_scene_on/l1_char_sit/cry_sound"}],
            [prop("trapinHand", (0.25, 0.8, -0.3), (0.2, 0.05, 0.12), (0.6, 0.4, 0.2), "box", active=False),
-            audio("cry_sound", "crying", True)], active=True),
+            audio("cry_sound", "crying", True, spatial=True)], active=True),
     follow_cam("l1_final_cam", level_root(1) + "/cut_scene_on/l1_char_sit", (0, 1.8, -2.4))]})
 
 

@@ -188,7 +188,7 @@ void Simulator::ensure_bound() {
     std::vector<std::string> problems;
     json doc = read_json_quietly(file, problems);
     if (doc.is_object() && doc.contains("simulation")) p = parse_simulation(doc["simulation"], problems);
-    for (auto& pr : problems) engine_->log("ads.json: " + pr);
+    for (auto& pr : problems) engine_->warn("ads.json: " + pr);
   }
   set_profile(p);
   // The tick rides the engine's post queue; when the engine goes, the queue drops the token.
