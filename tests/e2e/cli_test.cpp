@@ -1,9 +1,13 @@
-// The command line: bad arguments, bad data at every entry point, and progress that outlives the process.
+// The command line: bad arguments, bad data at every entry point, progress that outlives the
+// process, a console that carries warnings only (the debug lines go to the log files), and sound
+// in the window.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "engine/engine.h"
 #include "support/process.h"
 #include "support/test_engine.h"
 
@@ -329,6 +333,48 @@ TEST(HostileInput, ScreenshotWritesThatFailSaySoAndMakeNoFolders) {
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "no"));
+}
+
+TEST(Console, DebugLinesGoToTheLogsAndToStderrOnlyWithVerbose) {
+  TempDir dir;
+  // The start scene and the menu: the simulated ad networks talk, the consent dialog is skipped.
+  auto script = dir.write("s.jsonl",
+                          "{\"do\": \"pref_set\", \"key\": \"GDPRPenal\", \"int\": 1}\n"
+                          "{\"do\": \"start\"}\n"
+                          "{\"do\": \"wait_until\", \"scene\": \"main_menu\", \"timeout\": 11}\n"
+                          "{\"do\": \"expect\", \"log\": \"CHARTBOOST initialized\"}\n");
+  for (bool verbose : {false, true}) {
+    SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+    auto data = dir.path() / (verbose ? "v" : "q");
+    auto extra = dir.path() / (verbose ? "v.log" : "q.log");
+    std::vector<std::string> args = {PH_PRANKHOUSE_EXE, "--headless", "--drive", script.string(), "--data-dir",
+                                     data.string(), "--log", extra.string()};
+    if (verbose) args.push_back("--verbose");
+    auto r = run_process(args);
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(r.out.find("CHARTBOOST initialized") != std::string::npos, verbose) << r.out;
+    for (auto& file : {data / ph::kLogFileName, extra})
+      EXPECT_NE(ph::test::read_text(file).find("CHARTBOOST initialized"), std::string::npos) << file;
+  }
+}
+
+TEST(Sound, TheWindowOpensAnAudioDeviceAndMixesIntoIt) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "needs a display (the suite runs under xvfb-run)";
+  TempDir dir;
+  auto device = dir.path() / "device.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", device.c_str(), 1);
+  // The window runs until it is closed; SIGINT closes it as the window's close button would.
+  auto r = run_process({"/usr/bin/timeout", "--preserve-status", "-s", "INT", "-k", "10", "4", PH_PRANKHOUSE_EXE,
+                        "--data-dir", (dir.path() / "data").string()});
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  std::string log = ph::test::read_text(dir.path() / "data" / ph::kLogFileName);
+  EXPECT_NE(log.find("sound: SDL audio driver \"disk\", 44100 Hz, 2 channels"), std::string::npos) << log;
+  // A second of 16-bit stereo at 44100 Hz is 176400 bytes; the run lasts about four.
+  EXPECT_GT(std::filesystem::file_size(device), 176400u);
 }
 
 }  // namespace
