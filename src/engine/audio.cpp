@@ -125,7 +125,9 @@ std::vector<Channel> channels() {
   std::erase_if(started, [](const Ref<AudioSource>& s) { return !s || !s->isPlaying(); });
   std::vector<Channel> out;
   if (started.empty()) return out;
-  const Camera* listener = Camera::main();
+  // The scene is searched for the listener only while a spatial source plays.
+  bool any_spatial = std::any_of(started.begin(), started.end(), [](const Ref<AudioSource>& s) { return s->spatial; });
+  const Camera* listener = any_spatial ? Camera::main() : nullptr;
   float level = Audio::output_volume() * (Audio::sound_on() ? 1.f : 0.f);
   for (const Ref<AudioSource>& ref : started) {
     const AudioSource& s = *ref;

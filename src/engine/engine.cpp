@@ -643,7 +643,7 @@ void Engine::open_log_files() {
     fs::path file = options_.data_dir / kLogFileName;
     if (fs::exists(file, ec)) fs::rename(file, options_.data_dir / kPreviousLogFileName, ec);
     log_files_.push_back(std::make_unique<std::ofstream>(file, std::ios::trunc));
-    if (!*log_files_.back()) throw std::runtime_error("cannot write the log file " + file.string());
+    if (!*log_files_.back()) throw LogError("cannot write the log file " + file.string());
   }
   if (!options_.log_file.empty()) {
     if (!options_.data_dir.empty() && fs::equivalent(options_.log_file, options_.data_dir / kLogFileName, ec)) return;

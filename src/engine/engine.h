@@ -66,12 +66,18 @@ class SceneError : public std::runtime_error {
   std::vector<std::string> problems_;
 };
 
+// A log file that cannot be written (--log in a missing folder, a read-only data directory).
+class LogError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Engine components live in a static library, so they are registered by name explicitly.
 void register_builtin_components();
 
 class Engine {
  public:
-  explicit Engine(EngineOptions options);  // throws PrefsError when the store cannot be opened
+  explicit Engine(EngineOptions options);  // throws PrefsError (the store), LogError, SceneError (the clips)
   ~Engine();
   static Engine& get();      // the running engine
   static bool exists();

@@ -15,15 +15,20 @@ namespace {
 constexpr float kFarSideLevel = 0.2f;
 
 int to_byte(float level) { return static_cast<int>(std::lround(std::clamp(level, 0.f, 1.f) * 255.f)); }
+
+// Starts SDL audio once and keeps it to the end of the process, as the renderer keeps video;
+// an output opens and closes only its device.
+void start_audio() {
+  static bool started = false;
+  if (started) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw AudioError(std::string("no audio: ") + SDL_GetError());
+  started = true;
+}
 }  // namespace
 
 AudioOutput::AudioOutput(const std::vector<mixer::Clip>& clips) : slots_(kChannels) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw AudioError(std::string("no audio: ") + SDL_GetError());
-  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) {
-    std::string why = Mix_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    throw AudioError("no audio device: " + why);
-  }
+  start_audio();
+  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, 1024) != 0) throw AudioError(std::string("no audio device: ") + Mix_GetError());
   open_ = true;
   Mix_AllocateChannels(kChannels);
   for (const mixer::Clip& c : clips) {
@@ -47,7 +52,6 @@ void AudioOutput::close() {
   for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
   chunks_.clear();
   Mix_CloseAudio();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 std::string AudioOutput::device() const {

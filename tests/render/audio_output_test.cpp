@@ -14,6 +14,10 @@
 #include "platform/audio.h"
 #include "support/test_engine.h"
 
+// Under a display, SDL's audio start talks to the session bus, and libdbus leaves a read buffer
+// behind that LeakSanitizer reports; the leak is the library's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace ph::sound {
 namespace {
 
