@@ -311,6 +311,7 @@ int run_command_line(int argc, char** argv) {
     // Launching checks only the scenes it loads, when it loads them; this checks them all.
     EngineOptions o;
     o.scenes_dir = scenes_dir.empty() ? default_scenes_dir() : std::filesystem::path(scenes_dir);
+    o.assets_dir = default_assets_dir();  // a scene's clips are checked against these
     o.log_to_stderr = false;
     Engine engine(o);
     engine.validate_all_scenes();
