@@ -14,9 +14,11 @@
 #include "platform/audio.h"
 #include "support/test_engine.h"
 
-// Under a display, SDL's audio start talks to the session bus, and libdbus leaves a read buffer
-// behind that LeakSanitizer reports; the leak is the library's, not ours.
+#if defined(__SANITIZE_ADDRESS__)
+// SDL's audio start opens its D-Bus connection, whose buffer leak checking reports; the renderer
+// suppresses it for programs that open a window, and this test opens none.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
 
 namespace ph::sound {
 namespace {
