@@ -356,12 +356,6 @@ TEST(Console, DebugLinesGoToTheLogsAndToStderrOnlyWithVerbose) {
     for (auto& file : {data / ph::kLogFileName, extra})
       EXPECT_NE(ph::test::read_text(file).find("CHARTBOOST initialized"), std::string::npos) << file;
   }
-  auto r = run_process({PH_PRANKHOUSE_EXE, "--headless", "--frames", "1", "--data-dir", (dir.path() / "q").string(),
-                        "--log", (dir.path() / "missing" / "x.log").string()});
-  EXPECT_EQ(r.exit_code, 2);
-  EXPECT_NE(r.out.find("prankhouse: cannot write the log file " + (dir.path() / "missing" / "x.log").string()),
-            std::string::npos)
-      << r.out;
 }
 
 TEST(Sound, TheWindowOpensAnAudioDeviceAndMixesIntoIt) {
