@@ -30,3 +30,21 @@ TEST(Waypoints, ThoseOffTheFloorAreReportedWhenTheSceneLoads) {
   EXPECT_NE(warnings[1].find("walker: Route.path[2]: waypoint \"outside\" is off the walkable area of the navigation mesh"), std::string::npos)
       << warnings[1];
 }
+
+// Every route of the gameplay scene (in-play walkers and the cut scenes alike) stands on the floor.
+TEST(Waypoints, NoneOfTheGameplaySceneIsReportedOffTheFloor) {
+  test::TempDir d;
+  EngineOptions o;
+  o.scenes_dir = PH_SOURCE_SCENES;
+  o.data_dir = d.path() / "data";
+  o.log_to_stderr = false;
+  Registry::instance().reset_shared();
+  Engine engine(o);
+  engine.load_scene_now("sample scene");
+  engine.frame();
+  ASSERT_NE(engine.navmesh(), nullptr);
+  std::vector<std::string> warnings;
+  for (auto& l : engine.log_lines())
+    if (l.starts_with("warning:") && l.find("waypoint") != std::string::npos) warnings.push_back(l);
+  EXPECT_TRUE(warnings.empty()) << ::testing::PrintToString(warnings);
+}

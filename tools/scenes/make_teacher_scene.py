@@ -59,6 +59,8 @@ def char_walk_field(level):
 # --- in-play routes ------------------------------------------------------------------------
 # A closed loop per level, through the rooms the level is about. The walker
 # starts at the first point.
+# Keep every route point inside the walkable area, not on its edge: the scene load finds no
+# floor under a point exactly on an edge of the navigation mesh (so -12.55, not -12.5).
 
 PATROLS = {
     # level 1: the lounge, where the newspaper lies and the trap is set
@@ -74,7 +76,7 @@ PATROLS = {
     # level 6: the first-floor hall and the guest room (gym)
     6: [(0.0, F, -3.0), (2.6, F, -8.0), (6.0, F, -7.0), (2.6, F, -10.5)],
     # level 7: the top hall with the sofa
-    7: [(0.0, T, -3.0), (2.0, T, -8.0), (0.5, T, -12.5), (-1.5, T, -10.5)],
+    7: [(0.0, T, -3.0), (2.0, T, -8.0), (0.5, T, -12.55), (-1.5, T, -10.5)],
     # level 8: lounge and sport room (through door5)
     8: [(1.5, G, -7.0), (5.5, G, -8.0), (7.5, G, -9.3), (2.5, G, -9.0)],
     # level 9: the lounge with the cake
@@ -290,7 +292,7 @@ sequences = []
 # count 3 and swings left 3 s later; "Stop" 5 s after count 4 sets the bowl down.
 sequences.append(sequence(
     2, "l2_cut_scene", "l2_pathFollowerStrt", (4.8, G, -2.6),
-    [(5.6, G, -1.6), (6.6, G, -1.2), (7.4, G, -1.15), (7.3, G, -1.8), (8.4, G, -2.5), (8.4, G, -3.3)],
+    [(5.6, G, -1.6), (6.6, G, -1.2), (7.4, G, -1.15), (7.3, G, -1.75), (8.4, G, -2.5), (8.4, G, -3.3)],
     {"bowl_on_shelf": "opening_bowl_on_shelf", "bowl_n_hand": "l2_cut_scene_teacher/opening_bowl_n_hand",
      "bowl_on_table": "opening_bowl_on_table", "pickSound": "l2_pickSound"},
     (0, 2.2, 3.0),
@@ -338,7 +340,7 @@ sequences.append(sequence(
 # Level 7 opening: up to the top sofa; at count 2 the follow camera goes and she sits.
 sequences.append(sequence(
     7, "M3l1_cut_scene", "M3l1_pathFollowerStrt", (0.0, T, -9.0),
-    [(0.5, T, -11.0), (0.5, T, -12.5)],
+    [(0.5, T, -11.0), (0.5, T, -12.55)],
     {"sitCam": "M3l1_sitCam", "charwalk": "M3l1_cut_scene_teacher", "charSit": "M3l1_charSit"},
     (0, 2.0, 3.0),
     extra=[seated("M3l1_charSit", (0.5, T, -13.2), 180),
@@ -356,7 +358,7 @@ sequences.append(sequence(
 # Level 9 opening: she carries the birthday cake from the kitchen to the lounge table.
 sequences.append(sequence(
     9, "M3l3_cut_scene", "M3l3_pathFollowerStart", (6.0, G, -2.0),
-    [(3.3, G, -3.0), (0.9, G, -4.3), (0.8, G, -4.4)],
+    [(3.3, G, -3.0), (0.9, G, -4.3), (0.85, G, -4.4)],
     {"cakeinhand": "M3l3_cut_scene_teacher/cakeinhand", "cakeOnTable": "opening_cakeOnTable",
      "pickSound": "M3l3_pickSound"},
     (0, 2.2, 3.0),
@@ -430,7 +432,7 @@ sequences.append(sequence(
 # Level 7: to the top sofa; at count 2 she sits on the pin (seated model and its camera).
 sequences.append(sequence(
     7, "M3_l1_finalCutScene", "M3l1_pathFollowerEnd", (0.0, T, -9.0),
-    [(0.5, T, -11.0), (0.5, T, -12.5)],
+    [(0.5, T, -11.0), (0.5, T, -12.55)],
     {"charSit": "M3l1_final_charSit", "charWalk": "M3_l1_finalCutScene_teacher", "sitCam": "M3l1_final_sitCam",
      "walkCam": "M3_l1_finalCutScene_cam", "Crying": "M3l1_Crying"},
     (0, 2.0, 3.0),
