@@ -43,20 +43,20 @@ namespace ph {
 // ---------------------------------------------------------------------------------------------
 // Levels and hints
 
-std::optional<std::vector<int>> parse_autoplay_levels(const std::string& spec, std::string& error) {
+std::optional<std::vector<int>> parse_autoplay_levels(const std::string& levels, std::string& error) {
   auto number = [](const std::string& s) -> int {
     if (s.empty() || s.size() > 2 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return -1;
     return std::stoi(s);
   };
   int first = 1, last = 28;
-  if (spec != "all") {
-    size_t dash = spec.find('-');
-    first = number(spec.substr(0, dash));
-    last = dash == std::string::npos ? first : number(spec.substr(dash + 1));
+  if (levels != "all") {
+    size_t dash = levels.find('-');
+    first = number(levels.substr(0, dash));
+    last = dash == std::string::npos ? first : number(levels.substr(dash + 1));
   }
   if (first < 1 || last > 28 || first > last) {
-    error = "--autoplay: expected all, a level N or a range N-M of levels 1 to 28, got \"" + spec + "\"";
+    error = "--autoplay: expected all, a level N or a range N-M of levels 1 to 28, got \"" + levels + "\"";
     return std::nullopt;
   }
   std::vector<int> out;

@@ -32,7 +32,7 @@ struct AutoplayResult {
 };
 
 // "all", "N" or "N-M" (1 to 28); nullopt with `error` set otherwise.
-std::optional<std::vector<int>> parse_autoplay_levels(const std::string& spec, std::string& error);
+std::optional<std::vector<int>> parse_autoplay_levels(const std::string& levels, std::string& error);
 
 // Where a level needs what the bot cannot work out itself (scenes/autoplay_hints.json). Checked
 // when loaded: a bad file is an error naming the file and the entry.
