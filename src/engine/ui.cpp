@@ -143,11 +143,6 @@ Button* button_at(Vec2 p, Vec2 screen) {
   return nullptr;
 }
 
-Button* press_at(Vec2 p, Vec2 screen) {
-  Button* b = button_at(p, screen);
-  if (b) b->press();
-  return b;
-}
 
 void Shape::describe(ClassBuilder<Shape>& c) {
   c.choice("kind", &Shape::kind,

@@ -101,9 +101,7 @@ Vec4 screen_rect(const Widget& w, Vec2 screen);     // x, y, w, h in pixels of `
 Vec4 screen_rect(Vec4 reference_rect, Vec2 screen); // a rectangle placed on the screen itself
 
 // A finger or click at `point` (pixels of `screen`): the topmost button there, unless a pop-up
-// panel drawn over it is in the way, is pressed (or refuses, when not pressable). Returns that
-// button, or null when the press met a panel or nothing.
-Button* press_at(Vec2 point, Vec2 screen = kUiReferenceScreen);
-Button* button_at(Vec2 point, Vec2 screen = kUiReferenceScreen);  // the button press_at would press
+// panel drawn over it is in the way; null when the point meets a panel or nothing.
+Button* button_at(Vec2 point, Vec2 screen = kUiReferenceScreen);
 
 }  // namespace ph

@@ -2,6 +2,7 @@
 // them, a locked button refuses and says so, and the hit test follows the layout on any window.
 #include <gtest/gtest.h>
 
+#include "engine/input_state.h"
 #include "menu_fixture.h"
 #include "support/test_engine.h"
 #include "platform/prefs.h"
@@ -16,6 +17,13 @@ glm::vec2 centre_of(const ph::Widget& w, glm::vec2 screen) {
   return {r.x + r.z / 2, r.y + r.w / 2};
 }
 
+// A press as the window and `tap` make it: the hit test, then the player's press.
+ph::Button* press_at(glm::vec2 point, glm::vec2 screen = ph::kUiReferenceScreen) {
+  ph::Button* b = ph::button_at(point, screen);
+  if (b) ph::press_as_player(*b);
+  return b;
+}
+
 TEST(UiPress, APopUpCatchesPressesMeantForTheButtonsBeneath) {
   GameScenes g;
   g.open("main_menu");
@@ -26,15 +34,15 @@ TEST(UiPress, APopUpCatchesPressesMeantForTheButtonsBeneath) {
   auto& play = g.get<ph::Button>("Canvas/main_menu_panel/play_btn");
   ASSERT_TRUE(play.pressable());
   const glm::vec2 under = {play.rect.x + 5, play.rect.y + 5};
-  EXPECT_EQ(ph::press_at(under), nullptr);
+  EXPECT_EQ(press_at(under), nullptr);
   EXPECT_FALSE(g.shown("Canvas/mode_Selection"));
   EXPECT_TRUE(g.shown("Canvas/main_menu_panel"));
   // The panel's own button, drawn over it, takes the press.
   auto& close = g.get<ph::Button>("Canvas/setting_panel/settings_close_btn");
-  EXPECT_EQ(ph::press_at(centre_of(close, ph::kUiReferenceScreen)), &close);
+  EXPECT_EQ(press_at(centre_of(close, ph::kUiReferenceScreen)), &close);
   EXPECT_FALSE(g.shown("Canvas/setting_panel"));
   // With the pop-up gone the same point reaches Play.
-  EXPECT_EQ(ph::press_at(under), &play);
+  EXPECT_EQ(press_at(under), &play);
   EXPECT_TRUE(g.shown("Canvas/mode_Selection"));
 }
 
@@ -49,7 +57,7 @@ TEST(UiPress, ALockedLevelRefusesAndSaysWhy) {
   EXPECT_FALSE(locked.locked_message.empty());
   // A tap on the lock overlay is a tap on its button.
   auto& overlay = g.get<ph::Widget>("Canvas/newmode/new_level_24/new_lock_24");
-  EXPECT_EQ(ph::press_at(centre_of(overlay, ph::kUiReferenceScreen)), &locked);
+  EXPECT_EQ(press_at(centre_of(overlay, ph::kUiReferenceScreen)), &locked);
   EXPECT_GT(locked.refused_at, locked.pressed_at);
   EXPECT_EQ(ph::PlayerPrefs::GetInt("SelectLevel"), 0);  // nothing ran
 }
@@ -60,7 +68,7 @@ TEST(UiPress, HitsFollowTheLayoutOnEveryScreen) {
     g.open("main_menu");
     g.obj("Canvas/daily_bonus").SetActive(false);
     auto& settings = g.get<ph::Button>("Canvas/main_menu_panel/settings_btn");
-    EXPECT_EQ(ph::press_at(centre_of(settings, screen), screen), &settings) << screen.x << "x" << screen.y;
+    EXPECT_EQ(press_at(centre_of(settings, screen), screen), &settings) << screen.x << "x" << screen.y;
     EXPECT_TRUE(g.shown("Canvas/setting_panel"));
   }
 }
