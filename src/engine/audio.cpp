@@ -6,7 +6,6 @@
 
 #include "engine/engine.h"
 #include "engine/mixer.h"
-#include "engine/prefs/preference_store.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/settings.h"
@@ -80,10 +79,6 @@ namespace Audio {
 float master_volume() { return audio().master; }
 void set_master_volume(float v) { audio().master = std::clamp(v, 0.f, 1.f); }
 float output_volume() { return audio().master * static_cast<float>(Settings::current().volume) / 100.f; }
-bool sound_on() {
-  PreferenceStore* prefs = Engine::exists() ? Engine::get().prefs() : nullptr;
-  return prefs && prefs->get_int("Sound") == 1;
-}
 const std::vector<AudioEvent>& recorded() { return audio().events; }
 float clip_length(std::string_view clip) {
   const mixer::Clip* c = mixer::find_clip(clip);
@@ -128,7 +123,9 @@ std::vector<Channel> channels() {
   // The scene is searched for the listener only while a spatial source plays.
   bool any_spatial = std::any_of(started.begin(), started.end(), [](const Ref<AudioSource>& s) { return s->spatial; });
   const Camera* listener = any_spatial ? Camera::main() : nullptr;
-  float level = Audio::output_volume() * (Audio::sound_on() ? 1.f : 0.f);
+  // "Sound" is the menus' switch for clicks and menu music, which its own code applies; the house
+  // is heard on a fresh install too.
+  float level = Audio::output_volume();
   for (const Ref<AudioSource>& ref : started) {
     const AudioSource& s = *ref;
     float gain = 1.f, pan = 0.f;

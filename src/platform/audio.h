@@ -54,7 +54,6 @@ namespace Audio {
 float master_volume();
 void set_master_volume(float v);  // 0..1; 0 mutes everything
 float output_volume();            // what the speakers get: the master volume times the player's volume setting
-bool sound_on();                  // the "Sound" preference reads 1; otherwise nothing is heard
 const std::vector<AudioEvent>& recorded();
 void clear_recorded();  // tests
 float clip_length(std::string_view clip);  // seconds; 0 for a clip that is not in assets/sounds

@@ -68,19 +68,22 @@ TEST(Mixer, SpatialSourcesAreHeardByDistanceAndSide) {
   EXPECT_NEAR(r.channel("fading")->pan, 1.f, 1e-4f);
 }
 
-TEST(Mixer, MasterVolumeAndSoundSilenceEveryChannelWithoutStoppingIt) {
+TEST(Mixer, MasterVolumeSilencesEveryChannelWithoutStoppingItAndSoundLeavesTheHouseHeard) {
   Room r;
   r.source("radio").Play();
   r.source("near").Play();
-  for (auto mute : {+[] { Audio::set_master_volume(0.f); }, +[] { Engine::get().prefs()->set_int("Sound", 0); },
-                    +[] { Engine::get().prefs()->set_int("Sound", 2); }}) {
-    mute();
-    auto now = mixer::channels();
-    ASSERT_EQ(now.size(), 2u);
-    for (auto& c : now) EXPECT_EQ(c.volume, 0.f) << c.source;
-    Audio::set_master_volume(1.f);
-    Engine::get().prefs()->set_int("Sound", 1);
-    EXPECT_NEAR(r.channel("radio")->volume, 0.7f, 1e-6f);
+  Audio::set_master_volume(0.f);
+  auto now = mixer::channels();
+  ASSERT_EQ(now.size(), 2u);
+  for (auto& c : now) EXPECT_EQ(c.volume, 0.f) << c.source;
+  Audio::set_master_volume(1.f);
+  EXPECT_NEAR(r.channel("radio")->volume, 0.7f, 1e-6f);
+  // "Sound" switches clicks and the menu music, which their own code does; a fresh install
+  // (0) still hears the house.
+  for (int sound : {0, 2}) {
+    Engine::get().prefs()->set_int("Sound", sound);
+    EXPECT_NEAR(r.channel("radio")->volume, 0.7f, 1e-6f) << "\"Sound\" " << sound;
+    EXPECT_NEAR(r.channel("near")->volume, 1.f, 1e-6f) << "\"Sound\" " << sound;
   }
 }
 

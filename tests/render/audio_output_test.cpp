@@ -93,16 +93,14 @@ TEST_F(AudioOutputTest, APlayingSourceIsHeardAndNothingPlayingIsSilence) {
   EXPECT_EQ(second_of_output().peak, 0) << "a stopped source is halted";
 }
 
-TEST_F(AudioOutputTest, PausedOrSoundOffIsSilentAndBothComeBack) {
+TEST_F(AudioOutputTest, PausedIsSilentAndComesBackAndSoundOffLeavesTheHouseHeard) {
   play("music");
   Audio::set_master_volume(0.f);  // what the pause does
   EXPECT_EQ(second_of_output().peak, 0) << "paused";
   Audio::set_master_volume(1.f);
   EXPECT_GT(second_of_output().peak, 3000) << "resumed";
-  f.engine->prefs()->set_int("Sound", 0);
-  EXPECT_EQ(second_of_output().peak, 0) << "\"Sound\" 0";
-  f.engine->prefs()->set_int("Sound", 1);
-  EXPECT_GT(second_of_output().peak, 3000) << "\"Sound\" 1";
+  f.engine->prefs()->set_int("Sound", 0);  // clicks and menu music only
+  EXPECT_GT(second_of_output().peak, 3000) << "\"Sound\" 0";
 }
 
 TEST_F(AudioOutputTest, ASourceToTheRightIsHeardMostlyOnTheRight) {
