@@ -149,8 +149,8 @@ void expect_ad_placed(Driver& d, const json& j) {
     if (!at) d.fail("expect ad_placed: \"at\" is Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight or Center");
   }
   const int w = size_of(d, j, "width", 1280), h = size_of(d, j, "height", 720);
-  auto buttons = view::button_rects(d.engine(), w, h);
-  auto placed = view::place_ads(ads::Simulator::get().shown(), w, h, buttons);
+  auto [buttons, texts] = view::hud_rects(d.engine(), w, h);
+  auto placed = view::place_ads(ads::Simulator::get().shown(), w, h, buttons, texts);
   const float W = static_cast<float>(w), H = static_cast<float>(h);
   bool found = false;
   for (const view::PlacedAd& p : placed) {

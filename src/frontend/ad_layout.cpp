@@ -39,10 +39,11 @@ bool overlaps(const glm::vec4& a, const glm::vec4& b) {
 }
 
 std::vector<PlacedAd> place_ads(const std::vector<ads::ShownAd>& shown, int width, int height,
-                                const std::vector<glm::vec4>& keep_clear) {
+                                const std::vector<glm::vec4>& keep_clear, const std::vector<glm::vec4>& rather_clear) {
   const float W = static_cast<float>(width), H = static_cast<float>(height), s = ad_scale(width, height);
   std::vector<PlacedAd> out;
   std::vector<glm::vec4> taken = keep_clear;  // two banners never cover each other either
+  std::vector<glm::vec4> taken_and_read;           // ... and, where there is room, off what the player reads
   for (const ads::ShownAd& ad : shown) {
     if (!is_banner(ad.kind)) {
       out.push_back({ad, {0.f, 0.f, W, H}});
@@ -52,10 +53,13 @@ std::vector<PlacedAd> place_ads(const std::vector<ads::ShownAd>& shown, int widt
     float h = std::min(H, std::round(static_cast<float>(ad.size.height) * s));
     glm::vec4 home = anchored(ad.position, w, h, W, H);
     // Its own place first; then along the same edge, nearest first; then the opposite edge. Off
-    // the other ads too if it can be, off the buttons always.
+    // the texts and the other ads too if it can be, off the buttons always.
     std::optional<glm::vec4> place;
     const float step = std::max(4.f, 8.f * s);
-    for (const std::vector<glm::vec4>* avoid : {static_cast<const std::vector<glm::vec4>*>(&taken), &keep_clear}) {
+    taken_and_read = taken;
+    taken_and_read.insert(taken_and_read.end(), rather_clear.begin(), rather_clear.end());
+    const std::vector<glm::vec4>* tiers[] = {&taken_and_read, &taken, &keep_clear};
+    for (const std::vector<glm::vec4>* avoid : tiers) {
       for (float y : {home.y, at_top(ad.position) ? H - h : 0.f}) {
         for (float d = 0; !place && d <= W; d += step)
           for (float x : {home.x + d, home.x - d}) {
@@ -76,10 +80,10 @@ std::vector<PlacedAd> place_ads(const std::vector<ads::ShownAd>& shown, int widt
   return out;
 }
 
-std::vector<glm::vec4> button_rects(const Engine& engine, int width, int height) {
+HudRects hud_rects(const Engine& engine, int width, int height) {
   const glm::vec2 screen(static_cast<float>(width), static_cast<float>(height));
-  // Widgets draw in walk order; a button under a later opaque panel (a loading screen) is out of sight.
-  std::vector<glm::vec4> buttons;
+  // Widgets draw in walk order; one under a later opaque panel (a loading screen) is out of sight.
+  HudRects hud;
   engine.for_each_object(
       [&](GameObject& o) {
         for (auto& c : o.components()) {
@@ -87,16 +91,20 @@ std::vector<glm::vec4> button_rects(const Engine& engine, int width, int height)
           if (!w || !w->is_active_and_enabled()) continue;
           glm::vec4 r = screen_rect(*w, screen);
           if (dynamic_cast<const Button*>(w)) {
-            buttons.push_back(r);
+            hud.buttons.push_back(r);
+          } else if (auto* t = dynamic_cast<const Text*>(w)) {
+            if (!t->text().empty()) hud.texts.push_back(r);
           } else if (dynamic_cast<const Panel*>(w) && w->colour.a >= 0.95f) {
-            std::erase_if(buttons, [&](const glm::vec4& b) {
+            auto under = [&](const glm::vec4& b) {
               return b.x >= r.x && b.y >= r.y && b.x + b.z <= r.x + r.z && b.y + b.w <= r.y + r.w;
-            });
+            };
+            std::erase_if(hud.buttons, under);
+            std::erase_if(hud.texts, under);
           }
         }
       },
       false);
-  return buttons;
+  return hud;
 }
 
 // Ads on screen are drawn over the game, as a phone's ad views sit over the app.

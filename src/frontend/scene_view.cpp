@@ -268,7 +268,8 @@ render::Frame build_frame(const Engine& engine, const ViewOptions& options) {
   f.ui.insert(f.ui.end(), on_top.begin(), on_top.end());
   if (!replay_frame(engine, options.width, options.height, f)) add_feedback(engine, options.width, options.height, options.ui, f);
   if (auto shown = ads::Simulator::get().shown(); options.ui && !shown.empty()) {
-    auto placed = place_ads(shown, options.width, options.height, button_rects(engine, options.width, options.height));
+    auto hud = hud_rects(engine, options.width, options.height);
+    auto placed = place_ads(shown, options.width, options.height, hud.buttons, hud.texts);
     draw_ads(placed, options.width, options.height, f);
   }
   return f;

@@ -65,6 +65,20 @@ TEST(AdLayout, BannersSitAtTheirPositionScaledAndOffTheButtons) {
   }
 }
 
+TEST(AdLayout, BannersKeepOffTextsWhereThereIsRoomButNeverOntoAButton) {
+  // The portrait main menu: the coins read at the top right, beside the top banner's place.
+  const glm::vec4 coins{470, 8, 120, 28};
+  auto placed = view::place_ads({banner(admob::Top)}, 720, 1280, {}, {coins});
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_FALSE(view::overlaps(placed[0].rect, coins));
+  EXPECT_EQ(placed[0].rect.y, 0.f) << "still on its own edge";
+  // No room off the text without covering a button: the text is covered, the button is not.
+  const std::vector<glm::vec4> row{{0, 0, 200, 60}, {520, 0, 200, 60}, {0, 1220, 720, 60}};
+  placed = view::place_ads({banner(admob::Top)}, 720, 1280, row, {coins});
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0].rect, glm::vec4(200, 0, 320, 50));
+}
+
 TEST(AdLayout, TwoBannersAtOnePlaceDoNotCoverEachOtherAndFullScreenAdsCoverTheWindow) {
   ads::ShownAd interstitial{ads::Network::Unity, ads::ScreenKind::Interstitial, "i"};
   auto placed = view::place_ads({banner(admob::Bottom), banner(admob::Bottom), interstitial}, 1280, 720, {});
