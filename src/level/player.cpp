@@ -27,7 +27,7 @@ struct Ending {
 };
 
 const std::array<Ending, 28> kEndings = {{
-    {&P::cut_scene_on, nullptr, kNoWin},
+    {&P::cut_scene_on, &P::l1_char_Walk, kNoWin},
     {&P::l2_finalCutScene, &P::l2_char_Walk, kNoWin},
     {&P::l3_finalCutScene, &P::l3_char_Walk, 12.f},
     {&P::M2_l1_finalCutScene, &P::M2_l1_char_Walk, 22.f},
@@ -151,7 +151,7 @@ void Player::Update() {
 
 void Player::describe(ph::ClassBuilder<Player>& c) {
 #define F(name) c.field(#name, &Player::name);
-  F(player) F(canvas_) F(completeSound) F(cutsceneMusic) F(detectMusic) F(cut_scene_on)
+  F(player) F(canvas_) F(completeSound) F(cutsceneMusic) F(detectMusic) F(cut_scene_on) F(l1_char_Walk)
   F(l2_finalCutScene) F(l2_char_Walk) F(l3_finalCutScene) F(l3_char_Walk)
   F(M2_l1_finalCutScene) F(M2_l1_char_Walk) F(M2_l2_finalCutScene) F(M2_l2_char_Walk)
   F(M2_l3_finalCutScene) F(M2_l3_char_Walk)

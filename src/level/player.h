@@ -53,6 +53,7 @@ class Player : public ph::Behaviour<Player> {
   GO player, canvas_;
   ph::Ref<ph::AudioSource> completeSound, cutsceneMusic, detectMusic;
   GO cut_scene_on;  // level 1's ending
+  GO l1_char_Walk;  // level 1's patrolling teacher, gone when the seated one takes over
   GO l2_finalCutScene, l2_char_Walk, l3_finalCutScene, l3_char_Walk;
   GO M2_l1_finalCutScene, M2_l1_char_Walk, M2_l2_finalCutScene, M2_l2_char_Walk, M2_l3_finalCutScene,
       M2_l3_char_Walk;

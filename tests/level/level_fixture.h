@@ -73,7 +73,7 @@ struct FinalRow {
   float duration;
 };
 inline const FinalRow kFinals[] = {
-    {1, "cut_scene_on", nullptr, 10.f},        {2, "l2_finalCutScene", "l2_char_Walk", 10.f},
+    {1, "cut_scene_on", "l1_char_Walk", 10.f}, {2, "l2_finalCutScene", "l2_char_Walk", 10.f},
     {3, "l3_finalCutScene", "l3_char_Walk", 12.f}, {4, "M2_l1_finalCutScene", "M2_l1_char_Walk", 22.f},
     {5, "M2_l2_finalCutScene", "M2_l2_char_Walk", 25.f}, {6, "M2_l3_finalCutScene", "M2_l3_char_Walk", 10.f},
     {7, "M3_l1_finalCutScene", "M3_l1_char_Walk", 20.f}, {8, "M3_l2_finalCutScene", "M3_l2_char_Walk", 15.f},

@@ -233,6 +233,12 @@ def ending(s, level, flag):
         if level in WIN_BY_TIMER:
             s.add(do="wait_until", scene="level_end", timeout=40)
             s.add(do="expect", won=True)
+        if level == 1:
+            s.note("the seated teacher takes over: the patrolling one is gone, and she wins the level 8 s later")
+            s.add(do="expect", active="levels/level1/lvl1teacher/l1_teacher_walk", **{"is": False})
+            s.add(do="expect", chasing=False)
+            s.add(do="wait_until", scene="level_end", timeout=9)
+            s.add(do="expect", won=True)
     else:
         s.note("the flag ends the level at the player's next frame (and is cleared there)")
         s.add(do="wait_until", scene="level_end", timeout=30)

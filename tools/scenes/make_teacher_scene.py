@@ -502,6 +502,7 @@ def build():
         wiring_player[char_walk_field(level)] = path
     lvl1 = level1_teacher()
     wiring_lh["lvl1teacher"] = level_root(1) + "/lvl1teacher"
+    wiring_player["l1_char_Walk"] = level_root(1) + "/lvl1teacher/l1_teacher_walk"
     objects = [
         {"name": "teacher", "comment": "The in-play teachers of levels 2 to 28 (shown by the level controller) and every route's waypoints.",
          "children": walkers + [{"name": "routes", "children": routes}]},
