@@ -727,11 +727,7 @@ void Bot::turn_toward(CharacterController& cc, Vec3 eye, Vec3 target) {
 // ---------------------------------------------------------------------------------------------
 // Runner
 
-AutoplayResult autoplay_level(Engine& engine, int level, uint64_t seed, const AutoplayHints& hints,
-                              const std::filesystem::path& view_dir) {
-  AutoplayResult r;
-  r.level = level;
-  auto wall0 = std::chrono::steady_clock::now();
+void start_autoplay_level(Engine& engine, int level) {
   // As the level selection leaves it: the mode and the level chosen, then the gameplay scene.
   if (auto* prefs = engine.prefs()) {
     prefs->set_int("SelectMode", level >= 21 ? -1 : 1);
@@ -740,12 +736,18 @@ AutoplayResult autoplay_level(Engine& engine, int level, uint64_t seed, const Au
   input_state() = InputState{};
   engine.load_scene("sample scene");
   engine.frame();
+}
+
+AutoplayResult play_loaded_level(Engine& engine, int level, uint64_t seed, const AutoplayHints& hints,
+                                 const std::filesystem::path& view_dir, double max_seconds) {
+  AutoplayResult r;
+  r.level = level;
+  auto wall0 = std::chrono::steady_clock::now();
   const double t0 = engine.game_time();
   const uint64_t f0 = engine.frame_count();
   Bot bot(engine, level, seed, hints.find(level), view_dir);
-  const uint64_t limit = 60ull * 600;  // ten minutes of play
-  std::string last_scene = engine.scene_name();
-  for (uint64_t i = 0; i < limit; ++i) {
+  const auto limit = static_cast<uint64_t>(std::ceil(max_seconds * 60.0));
+  for (uint64_t i = 0; i < limit && !engine.quit_requested(); ++i) {
     if (engine.scene_name() != "sample scene") break;
     bot.step();
     engine.frame();
@@ -757,6 +759,15 @@ AutoplayResult autoplay_level(Engine& engine, int level, uint64_t seed, const Au
   r.replans = bot.replans;
   r.won = engine.scene_name() == "level_end" && level_handeling::is_complete;
   if (!r.won) r.why = engine.scene_name() == "sample scene" ? "out of time" : "lost";
+  r.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count();
+  return r;
+}
+
+AutoplayResult autoplay_level(Engine& engine, int level, uint64_t seed, const AutoplayHints& hints,
+                              const std::filesystem::path& view_dir) {
+  auto wall0 = std::chrono::steady_clock::now();
+  start_autoplay_level(engine, level);
+  AutoplayResult r = play_loaded_level(engine, level, seed, hints, view_dir);
   r.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count();
   return r;
 }

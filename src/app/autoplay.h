@@ -46,7 +46,15 @@ struct AutoplayHints {
   static AutoplayHints load(const std::filesystem::path& file);  // throws std::runtime_error
 };
 
-// Plays one level from the level selection's prefs to the result scene.
+// Starts a level as the level selection does: "SelectMode" and "SelectLevel", then "sample scene".
+void start_autoplay_level(Engine& engine, int level);
+
+// Plays the level loaded now until the scene changes (a win or a loss) or `max_seconds` of game
+// time have passed ("out of time").
+AutoplayResult play_loaded_level(Engine& engine, int level, uint64_t seed, const AutoplayHints& hints,
+                                 const std::filesystem::path& view_dir = {}, double max_seconds = 600);
+
+// Both: one level from the level selection's prefs to the result scene.
 AutoplayResult autoplay_level(Engine& engine, int level, uint64_t seed, const AutoplayHints& hints,
                               const std::filesystem::path& view_dir = {});
 

@@ -13,6 +13,7 @@ const DriveVerbs& drive_verbs() {
     add_ads_verbs(t);
     add_feedback_verbs(t);
     add_audio_verbs(t);
+    add_autoplay_verbs(t);
     return t;
   }();
   return table;

@@ -14,5 +14,6 @@ void add_level_verbs(DriveVerbs& verbs);        // drive_level.cpp: the result s
 void add_ads_verbs(DriveVerbs& verbs);          // drive_ads.cpp: the simulated networks, the app's state
 void add_feedback_verbs(DriveVerbs& verbs);     // drive_feedback.cpp: what the view tells the player
 void add_audio_verbs(DriveVerbs& verbs);        // drive_audio.cpp: the mixer's channels
+void add_autoplay_verbs(DriveVerbs& verbs);     // drive_autoplay.cpp: the bot plays the loaded level
 
 }  // namespace ph
