@@ -5,7 +5,7 @@ One script per level plays it from the release of the player to its completion f
 real look-at ray and the action button: walk to a spot, look at the item, press, wait for the
 step's handler, check the objective typed; then the ending (the exit zone for levels 1 to 20,
 the result screen for 21 to 28). Further scripts show the reach rules, the doors, the keypad's
-losing path and the stars.
+losing path, the stars, and the three losing paths entered from the menu.
 
     tools/scenes/make_interaction_scripts.py           # write the scripts
     tools/scenes/make_interaction_scripts.py --check   # exit 1 when one is not up to date
@@ -428,12 +428,86 @@ def stars():
     return s.text()
 
 
+# A game some way in: the progress a loss must leave as it is.
+PROGRESS = [("HighestLevel", 5), ("Mode2_Open", 1), ("NewModeHighestLevel", 5), ("TotalCash", 700),
+            ("TotalStars", 9), ("counter", 1), ("Item7TotVideo", 2), ("Hint1Counter", 1), ("Level1Skp", 1),
+            ("Level2Skp", 1), ("Level26Skp", 1)]
+
+
+def losing_paths():
+    s = Script("Three ways to lose, each entered from the level selection of a game some way in: caught by\n"
+               "the teacher (level 2), a losing zone (level 1's garden pond), a wrong code on level 26's\n"
+               "keypad. Each shows the failed panel, pays nothing and changes no progress key\n"
+               "(written by tools/scenes/make_interaction_scripts.py).")
+    s.add(do="prefs_clear")
+    for key, value in PROGRESS:
+        s.add(do="pref_set", key=key, int=value)
+    s.add(do="load", scene="main_menu")
+
+    def enter(button, level):
+        s.add(do="press", object=button)
+        s.add(do="expect", pref="SelectLevel", int=level)
+        s.add(do="wait_until", scene="sample scene", timeout=6.1)
+        s.floor = START_FLOOR.get(level, 0)
+        s.add(do="wait_until", active="ok_btn", timeout=30)
+        s.add(do="press", object="ok_btn")
+        s.add(do="wait", frames=2)
+        s.add(do="press", object="skip_btn")
+        s.add(do="wait", frames=2)
+        s.add(do="expect", active="player", **{"is": True})
+
+    def lost(timeout):
+        s.add(do="wait_until", scene="level_end", timeout=timeout)
+        s.add(do="expect", won=False)
+        s.add(do="expect", active="level_fail", **{"is": True})
+        s.add(do="expect", active="level_complete", **{"is": False})
+        s.add(do="expect", text="t_totalCoins", equals="700")
+        for key, value in PROGRESS:
+            s.add(do="expect", pref=key, int=value)
+        s.add(do="press", object="fail_next")
+        s.add(do="wait_until", scene="main_menu", timeout=1)
+
+    s.add(do="press", object="play_btn")
+    s.add(do="press", object="mode1_btn")
+    s.add(do="wait", frames=1)
+    s.note("caught: the player waits in the kitchen, on her way in from the lounge")
+    enter("level_2", 2)
+    s.add(do="teleport", point=[6.4, G, -1.6], yaw=90)
+    s.add(do="wait_until_teacher", chasing=True, timeout=20)
+    s.add(do="wait_until", active="caught_l2", timeout=20)
+    lost(4)
+    s.note("a losing zone: into the garden pond")
+    s.add(do="expect", active="level_Selection", **{"is": True})
+    enter("level_1", 1)
+    s.add(do="walk_to", object="pond_zone", timeout=60, blocked=True)
+    s.add(do="expect", log="Kill Player Now")
+    lost(6)
+    s.note("a wrong code: the code read off the computer, then typed wrong")
+    s.add(do="press", object="level_back_btn")
+    s.add(do="press", object="play_btn")
+    s.add(do="press", object="new_mode_btn")
+    s.add(do="wait", frames=1)
+    s.add(do="expect", pref="SelectMode", int=-1)
+    enter("new_level_26", 26)
+    s.add(do="set_active", object="teacher/" + WALKER[26], **{"is": False})
+    play(s, [U((8.5, F, -1.8), "codeincomputer", 0, "Now Enter this 4 digit Code in digital lock at main door")])
+    s.go((-1.4, G, -0.9))
+    s.use("codeplace", 0)
+    s.add(do="keypad", digits="0428")
+    s.add(do="wait", frames=2)
+    s.add(do="expect", log="loose")
+    s.add(do="expect", active=P("loosecutscene"), **{"is": True})
+    lost(10)
+    return s.text()
+
+
 def outputs():
     out = {"interaction_level_%02d.jsonl" % n: level_script(n) for n in range(1, 29)}
     out["interaction_keypad_wrong_code.jsonl"] = keypad_wrong()
     out["interaction_reach.jsonl"] = reach()
     out["interaction_doors.jsonl"] = doors()
     out["interaction_stars.jsonl"] = stars()
+    out["flow_losing_paths.jsonl"] = losing_paths()
     return out
 
 
