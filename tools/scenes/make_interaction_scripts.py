@@ -234,9 +234,11 @@ def ending(s, level, flag):
             s.add(do="wait_until", scene="level_end", timeout=40)
             s.add(do="expect", won=True)
         if level == 1:
-            s.note("the seated teacher takes over: the patrolling one is gone, and she wins the level 8 s later")
+            s.note("the seated teacher takes over, seen through her own camera: the patrolling one is gone,")
+            s.note("and she wins the level 8 s later")
             s.add(do="expect", active="levels/level1/lvl1teacher/l1_teacher_walk", **{"is": False})
             s.add(do="expect", chasing=False)
+            s.add(do="expect", view_from="l1_final_cam")
             s.add(do="wait_until", scene="level_end", timeout=9)
             s.add(do="expect", won=True)
     else:
