@@ -207,6 +207,11 @@ LEVELS = {
 
 # Levels 1 to 20 end at the exit zone; which of them the player's own ending then wins on a timer
 # (the others are won by the teacher's scripts or their final cut scene's component).
+# The camera of each level's final sequence, where the teacher stages the ending.
+FINAL_CAMERA = {1: "l1_final_cam", 2: "l2_finalCutScene_cam", 3: "l3_finalCutScene_cam",
+                4: "M2_l1_finalCutScene_cam", 5: "M2_l2_finalCutScene_cam", 6: "M2_l3_finalCutScene_cam",
+                7: "M3_l1_finalCutScene_cam", 8: "M3_l2_finalCutScene_cam", 9: "M3_l3_finalCutScene_cam",
+                10: "M3_l4_finalCutScene_cam"}
 WIN_BY_TIMER = {3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}
 
 
@@ -230,15 +235,16 @@ def ending(s, level, flag):
         s.note("the ending hides the player as soon as it is in the zone, which stops the walk")
         s.add(do="walk_to", object="exit_point", blocked=True)
         s.add(do="expect", active="player", **{"is": False})
+        if level in FINAL_CAMERA:
+            s.note("the teacher's final sequence is seen through its own camera")
+            s.add(do="expect", view_from=FINAL_CAMERA[level])
         if level in WIN_BY_TIMER:
             s.add(do="wait_until", scene="level_end", timeout=40)
             s.add(do="expect", won=True)
         if level == 1:
-            s.note("the seated teacher takes over, seen through her own camera: the patrolling one is gone,")
-            s.note("and she wins the level 8 s later")
+            s.note("the seated teacher takes over: the patrolling one is gone, and she wins the level 8 s later")
             s.add(do="expect", active="levels/level1/lvl1teacher/l1_teacher_walk", **{"is": False})
             s.add(do="expect", chasing=False)
-            s.add(do="expect", view_from="l1_final_cam")
             s.add(do="wait_until", scene="level_end", timeout=9)
             s.add(do="expect", won=True)
     else:

@@ -151,9 +151,9 @@ def build():
             ffield, fduration = FINAL[n]
             fstart, fend = final_camera(n)
             final = cut_scene(ffield, fduration, fstart, fend)
-            if n == 1:
-                # Level 1's ending happens indoors: the seated teacher's own camera (l1_final_cam)
-                # shows her find the trap, so this cut scene holds no view of its own.
+            if n <= 10:
+                # The endings of levels 1 to 10 are the teacher's, indoors: the cameras of her final
+                # sequence show them, so this cut scene holds no view of its own.
                 del final["cutscene"]["camera_path"]
             if n in (11, 12):
                 final["components"] = [{"type": "level_win_cutscene"}]
