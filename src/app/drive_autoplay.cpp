@@ -1,7 +1,7 @@
 // The drive verb `autoplay`: the bot plays the level loaded now, from the objective's OK to the
 // result screen, through the player's own inputs; the script fails when the bot does not win.
-//   {"do": "autoplay", "seed": 1}
-//   {"do": "autoplay", "seed": 2, "timeout": 300}     game seconds before it counts as lost
+//   {"do": "autoplay", "seed": 1}                     (no seed: the run's --seed)
+//   {"do": "autoplay", "seed": 2, "timeout": 300}     seconds of play before it gives up
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -13,7 +13,7 @@
 
 void ph::add_autoplay_verbs(DriveVerbs& t) {
   using namespace drive_type;
-  t.verb("autoplay", "the bot plays the level loaded now until it is won, or fails (lost or out of time)",
+  t.verb("autoplay", "the bot plays the level loaded now (by default with the run's --seed) until it is won, or fails (lost or out of time)",
          [](Driver& d, const nlohmann::json& j) {
            Engine& e = d.engine();
            level_handeling* lh = level_handeling::Instance.get();
@@ -25,7 +25,7 @@ void ph::add_autoplay_verbs(DriveVerbs& t) {
            } catch (const std::runtime_error& ex) {
              d.fail(std::string("autoplay: ") + ex.what());
            }
-           auto seed = static_cast<uint64_t>(j.value("seed", 1));
+           uint64_t seed = j.contains("seed") ? j["seed"].get<uint64_t>() : e.options().seed;
            double timeout = j.value("timeout", 600.0);
            AutoplayResult r = play_loaded_level(e, lh->i_level, seed, hints, {}, timeout);
            if (r.won) return;

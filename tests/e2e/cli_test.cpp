@@ -403,7 +403,7 @@ TEST(CommandLine, BadAutoplayHintsSayWhereAndExitTwo) {
 }
 
 // The drive verb `autoplay` passes only on a win: anything else fails the script (exit 1) with
-// the line and what happened.
+// the line and what happened. The bot's seed is the line's, else the run's.
 TEST(CommandLine, TheAutoplayVerbFailsTheScriptUnlessTheBotWins) {
   const std::string level13 = R"({"do": "pref_set", "key": "SelectMode", "int": 1}
 {"do": "pref_set", "key": "SelectLevel", "int": 13}
@@ -421,11 +421,12 @@ TEST(CommandLine, TheAutoplayVerbFailsTheScriptUnlessTheBotWins) {
                 "drive line 5: autoplay: the bot did not win level 13 (seed 2): neither won nor lost after 3.0 s"},
            Case{level13 + "{\"do\": \"call\", \"component\": \"failtrigger\", \"object\": \"pond_zone\", \"method\": \"levelfail\"}\n"
                           "{\"do\": \"autoplay\"}\n",
-                "drive line 6: autoplay: the bot did not win level 13 (seed 1): lost, scene \"level_end\""},
+                "drive line 6: autoplay: the bot did not win level 13 (seed 5): lost, scene \"level_end\""},
        }) {
     TempDir dir;
     auto script = dir.write("s.jsonl", c.script);
-    auto r = run_process({PH_PRANKHOUSE_EXE, "--headless", "--drive", script.string(), "--data-dir", (dir.path() / "d").string()});
+    auto r = run_process({PH_PRANKHOUSE_EXE, "--headless", "--drive", script.string(), "--seed", "5", "--data-dir",
+                          (dir.path() / "d").string()});
     SCOPED_TRACE(c.script);
     EXPECT_EQ(r.exit_code, 1) << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
