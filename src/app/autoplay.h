@@ -49,8 +49,8 @@ struct AutoplayHints {
 // Starts a level as the level selection does: "SelectMode" and "SelectLevel", then "sample scene".
 void start_autoplay_level(Engine& engine, int level);
 
-// Plays the level loaded now until the scene changes (a win or a loss) or `max_seconds` of game
-// time have passed ("out of time").
+// Plays the level loaded now until the scene changes (a win or a loss) or `max_seconds` of frames
+// (60 a second, whatever the time scale) have run ("out of time").
 AutoplayResult play_loaded_level(Engine& engine, int level, uint64_t seed, const AutoplayHints& hints,
                                  const std::filesystem::path& view_dir = {}, double max_seconds = 600);
 
