@@ -169,7 +169,7 @@ int run_screenshot(const ShotRequest& r) {
 // the game from outside its input and could not be played back. Preferences and the clock may be
 // set before the game starts: the tape's header keeps them.
 std::string unrecordable(const std::vector<Driver::Line>& script) {
-  static const std::set<std::string, std::less<>> inputs = {"start", "load", "press", "tap", "action", "keypad", "hold",
+  static const std::set<std::string, std::less<>> inputs = {"start", "load", "press", "tap", "finger", "action", "keypad", "hold",
                                                             "wait", "wait_until", "wait_until_teacher", "app", "expect",
                                                             "screenshot"};
   static const std::set<std::string, std::less<>> before_start = {"prefs_clear", "pref_set", "clock"};

@@ -16,6 +16,7 @@ void register_builtin_components() {
   (void)class_info_of<Text>();
   (void)class_info_of<Image>();
   (void)class_info_of<Button>();
+  (void)class_info_of<TouchStick>();
   (void)class_info_of<Shape>();
   (void)class_info_of<Collider>();
   (void)class_info_of<Camera>();

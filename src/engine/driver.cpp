@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "platform/json_file.h"
 #include "engine/input_state.h"
+#include "engine/touch_controls.h"
 #include "engine/prefs/preference_store.h"
 #include "platform/reflect.h"
 #include "platform/ui.h"
@@ -477,13 +478,18 @@ void tap(Driver& d, const json& j) {
   } else {
     p = {j["x"].get<float>(), j["y"].get<float>()};
   }
-  InputState& in = input_state();
-  int id = 1000 + static_cast<int>(in.touches.size());
-  in.touches.push_back({id, TouchPhase::Began, p, {0.f, 0.f}});
-  if (Button* b = button_at(p)) press_as_player(*b);
+  int id = 1000 + static_cast<int>(input_state().touches.size());
+  touch_finger(d.engine(), FingerPhase::Down, id, p, kUiReferenceScreen);
   d.advance_frames(1);
-  for (auto& t : in.touches)
-    if (t.id == id) t.phase = TouchPhase::Ended;
+  touch_finger(d.engine(), FingerPhase::Up, id, p, kUiReferenceScreen);
+}
+
+// One finger lands, moves or lifts, as on a touch screen: on a button, the walk stick or the view.
+void finger(Driver& d, const json& j) {
+  const std::string phase = j["phase"];
+  const Vec2 screen{j.value("width", kUiReferenceWidth), j.value("height", kUiReferenceHeight)};
+  touch_finger(d.engine(), phase == "down" ? FingerPhase::Down : phase == "up" ? FingerPhase::Up : FingerPhase::Move,
+               j["id"].get<int>(), {j["x"].get<float>(), j["y"].get<float>()}, screen);
 }
 
 // Keys held down (and the view turned through the look input) for a while, as a player's hands
@@ -626,6 +632,13 @@ void add_core_verbs(DriveVerbs& t) {
       .optional("y", number(-kWorldBound, kWorldBound))
       .optional("object", string())
       .either({{"x", "y"}, {"object"}});
+  t.verb("finger", "a finger lands, moves or lifts at x, y (pixels of a screen of width x height, 1280x720 unless told)", finger)
+      .required("id", integer(0, 1000000))
+      .required("phase", one_of("phase", {"down", "move", "up"}))
+      .required("x", number(-kWorldBound, kWorldBound))
+      .required("y", number(-kWorldBound, kWorldBound))
+      .optional("width", integer(1, 16384))
+      .optional("height", integer(1, 16384));
   t.verb("call", "runs a public operation by name; `object` may be left out when one object carries the component", call)
       .required("component", string())
       .required("method", string())

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/engine.h"
+#include "platform/settings.h"
 #include "platform/ui.h"
 
 namespace ph {
@@ -54,6 +55,12 @@ void apply_player_event(Engine& e, const nlohmann::json& event) {
   } else {
     throw std::runtime_error("unknown event " + event.dump());
   }
+}
+
+Vec2 look_by_settings(Vec2 degrees) {
+  const Settings::Values& s = Settings::current();
+  float scale = static_cast<float>(s.look_sensitivity) / 100.f;
+  return {degrees.x * scale, degrees.y * scale * (s.invert_y ? -1.f : 1.f)};
 }
 
 InputState& input_state() {

@@ -39,6 +39,8 @@ struct InputState {
 };
 
 InputState& input_state();
+inline constexpr float kLookDegreesPerPixel = 0.15f;  // a mouse or a finger turns the view by pixel moved
+Vec2 look_by_settings(Vec2 degrees);  // degrees of a look device (mouse, stick, finger) as the player's settings turn them
 
 class Button;
 class Engine;

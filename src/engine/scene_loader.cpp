@@ -30,7 +30,7 @@ const std::map<std::string, std::string, std::less<>>& component_keys() {
 }
 const std::map<std::string, std::string, std::less<>>& ui_kinds() {
   static const std::map<std::string, std::string, std::less<>> kinds = {
-      {"panel", "Panel"}, {"text", "Text"}, {"image", "Image"}, {"button", "Button"}};
+      {"panel", "Panel"}, {"text", "Text"}, {"image", "Image"}, {"button", "Button"}, {"stick", "TouchStick"}};
   return kinds;
 }
 const std::set<std::string, std::less<>>& object_keys() {
@@ -309,7 +309,7 @@ class Loader final : public FieldContext {
     if (o.contains("ui")) {
       const json& ui = o["ui"];
       if (!ui.is_object() || !ui.contains("kind") || !ui["kind"].is_string() || !ui_kinds().contains(ui["kind"].get<std::string>())) {
-        problem(path, "ui: needs \"kind\": panel, text, image or button");
+        problem(path, "ui: needs \"kind\": panel, text, image, button or stick");
       } else {
         add_component(raw_obj, path, ui_kinds().find(ui["kind"].get<std::string>())->second, ui, "ui", "kind");
       }

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/input_state.h"
+#include "engine/touch_controls.h"
 #include "platform/app.h"
 #include "platform/render.h"
 #include "platform/time.h"
@@ -141,6 +143,64 @@ Button* button_at(Vec2 p, Vec2 screen) {
   for (GameObject* o = &top->game_object(); o; o = o->parent())
     if (auto* b = o->get<Button>()) return b;
   return nullptr;
+}
+
+void TouchStick::describe(ClassBuilder<TouchStick>& c) {
+  widget_fields(c);
+  c.field("radius", &TouchStick::radius).field("dead_zone", &TouchStick::dead_zone);
+  c.custom("rest", "point [x, y]", [](TouchStick& s, const nlohmann::json& j, FieldContext& ctx) {
+    float x = 0, y = 0;
+    if (j.is_array() && j.size() == 2 && bind::finite_float(j[0], x) && bind::finite_float(j[1], y)) s.rest = {x, y};
+    else ctx.error("expected [x, y] of numbers in float range, found " + j.dump());
+  });
+  c.check([](const TouchStick& s, std::vector<std::string>& problems) {
+    if (!(s.radius > 0)) problems.push_back("radius must be above 0");
+    if (!(s.dead_zone >= 0 && s.dead_zone < 1)) problems.push_back("dead_zone must be from 0 up to (not including) 1");
+  });
+}
+
+void TouchStick::hold(int finger, Vec2 at, Vec2 screen) {
+  // All the stick draws, the knob at the rim too, stays inside its rectangle, clear of the buttons
+  // around it.
+  const Vec4 r = screen_rect(*this, screen);
+  const float reach = radius * (1.f + kKnobShare) * ui_scale(screen);
+  finger_ = finger;
+  screen_ = screen;
+  base_ = {std::clamp(at.x, r.x + reach, std::max(r.x + reach, r.x + r.z - reach)),
+           std::clamp(at.y, r.y + reach, std::max(r.y + reach, r.y + r.w - reach))};
+  drag(at);
+}
+
+void TouchStick::drag(Vec2 at) {
+  const float reach = radius * ui_scale(screen_);
+  Vec2 off = at - base_;
+  if (float len = glm::length(off); len > reach) off *= reach / len;
+  knob_ = base_ + off;
+}
+
+void TouchStick::release() { finger_ = -1; }
+
+Vec2 TouchStick::walk() const {
+  if (!held()) return {0.f, 0.f};
+  const Vec2 off = (knob_ - base_) / (radius * ui_scale(screen_));  // length 0..1
+  const float len = glm::length(off);
+  if (len <= dead_zone) return {0.f, 0.f};
+  // Speed rises from 0 at the dead zone's edge to full at the radius; screen y grows downwards.
+  const float speed = std::min(1.f, (len - dead_zone) / (1.f - dead_zone));
+  return Vec2(off.x, -off.y) * (speed / len);
+}
+
+void TouchStick::Update() {
+  if (held() && !live_play(Engine::get())) stop();  // paused or a pop-up: the walk stops with the hint
+}
+
+void TouchStick::OnDisable() {
+  if (held()) stop();
+}
+
+void TouchStick::stop() {
+  release();
+  input_state().move = {0.f, 0.f};
 }
 
 

@@ -131,11 +131,16 @@ constexpr const char* kUiFs = R"(#version 330 core
 in vec2 v_uv;
 uniform vec4 u_colour;
 uniform bool u_textured;
+uniform bool u_round;  // the ellipse inside the rectangle, with a smooth edge
 uniform sampler2D u_coverage;
 out vec4 o_colour;
 void main() {
   vec4 c = u_colour;
   if (u_textured) c.a *= texture(u_coverage, v_uv).r;
+  if (u_round) {
+    float r = length(v_uv * 2.0 - 1.0);
+    c.a *= clamp((1.0 - r) / max(fwidth(r), 1e-4), 0.0, 1.0);
+  }
   o_colour = c;
 }
 )";
@@ -209,7 +214,7 @@ struct Renderer::Impl {
     GLint view_proj, eye, ambient, fog_colour, fog_density, light_vec, light_col;
   } su{};
   struct {
-    GLint rect, screen, colour, textured, coverage;
+    GLint rect, screen, colour, textured, round, coverage;
   } uu{};
   GLuint scene_vao = 0, scene_vbo = 0, scene_ebo = 0;
   GLuint quad_vao = 0, quad_vbo = 0;
@@ -317,6 +322,7 @@ void Renderer::Impl::init_gl() {
   uu.screen = glGetUniformLocation(ui_prog, "u_screen");
   uu.colour = glGetUniformLocation(ui_prog, "u_colour");
   uu.textured = glGetUniformLocation(ui_prog, "u_textured");
+  uu.round = glGetUniformLocation(ui_prog, "u_round");
   uu.coverage = glGetUniformLocation(ui_prog, "u_coverage");
 
   glGenVertexArrays(1, &scene_vao);
@@ -424,6 +430,7 @@ void Renderer::Impl::draw_ui(const Frame& f, int w, int h) {
       glUniform4f(uu.rect, r->rect_px.x, r->rect_px.y, r->rect_px.z * fill, r->rect_px.w);
       glUniform4fv(uu.colour, 1, glm::value_ptr(r->colour));
       glUniform1i(uu.textured, 0);
+      glUniform1i(uu.round, r->round ? 1 : 0);
     } else {
       const UiText& t = std::get<UiText>(f.ui[i]);
       const TextCache::Texture* tex = nullptr;
@@ -439,6 +446,7 @@ void Renderer::Impl::draw_ui(const Frame& f, int w, int h) {
       glUniform4f(uu.rect, x, std::round(t.pos_px.y), static_cast<float>(tex->w), static_cast<float>(tex->h));
       glUniform4fv(uu.colour, 1, glm::value_ptr(t.colour));
       glUniform1i(uu.textured, 1);
+      glUniform1i(uu.round, 0);
       glBindTexture(GL_TEXTURE_2D, tex->id);
     }
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

@@ -66,6 +66,7 @@ struct UiRect {
   glm::vec4 rect_px{0.f};  // x, y, w, h
   glm::vec4 colour{1.f};
   float fill = 1.f;        // horizontal fill fraction 0..1 (clamped), from the left, as a bar fills
+  bool round = false;      // the ellipse inside the rectangle instead (a disc when it is square)
 };
 
 struct UiText {

@@ -11,6 +11,7 @@
 #include "engine/ads/simulator.h"
 #include "engine/engine.h"
 #include "engine/feedback.h"
+#include "engine/touch_controls.h"
 #include "frontend/ad_layout.h"
 #include "frontend/feedback_view.h"
 #include "platform/cutscene.h"
@@ -132,6 +133,23 @@ void draw_widget(const Widget& w, glm::vec2 screen, std::vector<render::UiElemen
   } else if (auto* p = dynamic_cast<const Panel*>(&w)) {
     if (p->colour.a > 0) out.push_back(render::UiRect{r, p->colour, 1.f});
   }
+}
+
+void draw_stick(const TouchStick& stick, glm::vec2 screen, std::vector<render::UiElement>& out) {
+  const float reach = stick.radius * ui_scale(screen), knob = reach * TouchStick::kKnobShare;
+  auto disc = [&](glm::vec2 centre, float r, float alpha) {
+    out.push_back(render::UiRect{{centre.x - r, centre.y - r, 2 * r, 2 * r}, {1.f, 1.f, 1.f, alpha}, 1.f, true});
+  };
+  if (!stick.held()) {
+    const glm::vec4 hint = screen_rect(glm::vec4(stick.rest - stick.radius, 2 * stick.radius, 2 * stick.radius), screen);
+    const glm::vec2 centre{hint.x + hint.z * 0.5f, hint.y + hint.w * 0.5f};
+    disc(centre, reach, 0.08f);
+    disc(centre, knob, 0.14f);
+    return;
+  }
+  const glm::vec2 to_screen = screen / stick.touched_screen();  // placed on a window, drawn on this view
+  disc(stick.base() * to_screen, reach, 0.2f);
+  disc(stick.knob() * to_screen, knob, 0.5f);
 }
 
 namespace {
@@ -265,6 +283,7 @@ render::Frame build_frame(const Engine& engine, const ViewOptions& options) {
         }
       },
       false);
+  if (const TouchStick* stick = live_stick(engine); stick && options.ui) draw_stick(*stick, screen, f.ui);
   f.ui.insert(f.ui.end(), on_top.begin(), on_top.end());
   if (!replay_frame(engine, options.width, options.height, f)) add_feedback(engine, options.width, options.height, options.ui, f);
   if (auto shown = ads::Simulator::get().shown(); options.ui && !shown.empty()) {

@@ -20,6 +20,7 @@
 namespace ph {
 class Engine;
 class GameObject;
+class TouchStick;
 class Widget;
 }  // namespace ph
 
@@ -59,6 +60,10 @@ TextFit fit_text(const std::string& text, glm::vec4 rect_px, float size_px, int 
 // The overlay elements of one widget on a screen of that size (`on_top`: drawn after every widget).
 void draw_widget(const Widget& widget, glm::vec2 screen, std::vector<render::UiElement>& out,
                  std::vector<render::UiElement>& on_top);
+
+// The walk stick on a screen of that size: base and knob under the finger that holds it, else a
+// faint hint of it where the thumb goes. build_frame draws it only while a finger may take it.
+void draw_stick(const TouchStick& stick, glm::vec2 screen, std::vector<render::UiElement>& out);
 
 // "NAME" (an object: its Camera's view, or its own position and facing) or "x,y,z,yaw,pitch".
 // Returns nullopt and sets `error` when the text names nothing or is malformed.

@@ -1,6 +1,7 @@
 // The game in a window: SDL events become the platform's input (the game reads its action
 // button and pause there), every frame is drawn from the engine's scene, and real time drives the
 // frame loop. In play the mouse is captured and turns the view; menus and pop-ups get it back.
+// Fingers go to the touch controls (engine/touch_controls.h): buttons, the walk stick, looking.
 #include "frontend/window.h"
 
 #include <SDL.h>
@@ -16,6 +17,7 @@
 #include "engine/input_state.h"
 #include "engine/input_tape.h"
 #include "engine/mixer.h"
+#include "engine/touch_controls.h"
 #include "frontend/audio.h"
 #include "frontend/renderer.h"
 #include "frontend/scene_view.h"
@@ -28,7 +30,6 @@ namespace ph {
 
 namespace {
 
-constexpr float kMouseLookDegreesPerPixel = 0.15f;
 constexpr float kStickLookDegreesPerSecond = 120.f;
 constexpr float kStickDeadZone = 0.2f;
 
@@ -37,30 +38,6 @@ std::string key_name(SDL_Keycode key) {
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return name;
 }
-
-// Degrees of a look device (mouse, stick, finger) as the player's settings turn them.
-Vec2 look_by_settings(Vec2 degrees) {
-  const Settings::Values& s = Settings::current();
-  float scale = static_cast<float>(s.look_sensitivity) / 100.f;
-  return {degrees.x * scale, degrees.y * scale * (s.invert_y ? -1.f : 1.f)};
-}
-
-}  // namespace
-
-bool mouse_look_wanted(Engine& e) {
-  if (e.time_scale() < 0.5f) return false;
-  bool walking = false, popup = false;
-  e.for_each_object(
-      [&](GameObject& o) {
-        if (auto* cc = o.get<CharacterController>(); cc && cc->enabled() && cc->input_enabled) walking = true;
-        if (auto* p = o.get<Panel>(); p && p->enabled() && p->colour.a > 0.2f && p->rect.z * p->rect.w >= 0.2f * 1280.f * 720.f)
-          popup = true;
-      },
-      false);
-  return walking && !popup;
-}
-
-namespace {
 
 float stick(SDL_GameController* pad, SDL_GameControllerAxis axis) {
   float v = static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.f;
@@ -133,6 +110,7 @@ int run_window(const EngineOptions& options, const std::filesystem::path& record
           if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             send_app_state(engine, false);  // the game pauses; the cursor is freed below
             capture(false);
+            lift_all_fingers(engine);  // their lifts may never come
           }
           if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) send_app_state(engine, true);
           break;
@@ -145,10 +123,12 @@ int run_window(const EngineOptions& options, const std::filesystem::path& record
           break;
         case SDL_KEYUP: in.held.erase(key_name(ev.key.keysym.sym)); break;
         case SDL_MOUSEMOTION:
-          if (captured) in.look += look_by_settings(Vec2(ev.motion.xrel, -ev.motion.yrel) * kMouseLookDegreesPerPixel);
+          if (ev.motion.which == SDL_TOUCH_MOUSEID) break;  // a finger, already handled as one
+          if (captured) in.look += look_by_settings(Vec2(ev.motion.xrel, -ev.motion.yrel) * kLookDegreesPerPixel);
           else in.mouse = to_reference(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y));
           break;
         case SDL_MOUSEBUTTONDOWN:
+          if (ev.button.which == SDL_TOUCH_MOUSEID) break;
           if (ev.button.button == SDL_BUTTON_LEFT && captured) {
             in.action = true;  // the cursor is the view's centre: a click acts on what it looks at
           } else if (ev.button.button == SDL_BUTTON_LEFT) {
@@ -163,20 +143,10 @@ int run_window(const EngineOptions& options, const std::filesystem::path& record
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-          Vec2 p{ev.tfinger.x * 1280.f, ev.tfinger.y * 720.f};
-          int id = static_cast<int>(ev.tfinger.fingerId);
-          auto it = std::find_if(in.touches.begin(), in.touches.end(), [&](const Touch& t) { return t.id == id; });
-          if (ev.type == SDL_FINGERDOWN) {
-            in.touches.push_back({id, TouchPhase::Began, p, {0.f, 0.f}});
-            if (Button* b = button_at(Vec2(ev.tfinger.x, ev.tfinger.y) * screen(), screen())) press_as_player(*b);
-          } else if (it != in.touches.end()) {
-            it->delta = p - it->position;
-            it->position = p;
-            it->phase = ev.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
-            // Dragging on the right half of the screen turns the view.
-            if (ev.type == SDL_FINGERMOTION && p.x > 640.f)
-              in.look += look_by_settings(Vec2(it->delta.x, -it->delta.y) * kMouseLookDegreesPerPixel);
-          }
+          FingerPhase phase = ev.type == SDL_FINGERDOWN ? FingerPhase::Down
+                              : ev.type == SDL_FINGERUP ? FingerPhase::Up
+                                                        : FingerPhase::Move;
+          touch_finger(engine, phase, static_cast<int>(ev.tfinger.fingerId), Vec2(ev.tfinger.x, ev.tfinger.y) * screen(), screen());
           break;
         }
         case SDL_CONTROLLERDEVICEADDED:
@@ -192,14 +162,15 @@ int run_window(const EngineOptions& options, const std::filesystem::path& record
     auto now = std::chrono::steady_clock::now();
     double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
     last = now;
-    if (pad) {
+    const TouchStick* thumb = live_stick(engine);
+    if (pad && !(thumb && thumb->held())) {  // a thumb on the walk stick walks instead
       in.move = {stick(pad, SDL_CONTROLLER_AXIS_LEFTX), -stick(pad, SDL_CONTROLLER_AXIS_LEFTY)};
       in.look += look_by_settings(Vec2(stick(pad, SDL_CONTROLLER_AXIS_RIGHTX), -stick(pad, SDL_CONTROLLER_AXIS_RIGHTY)) *
                                   (kStickLookDegreesPerSecond * static_cast<float>(dt)));
     }
     engine.frame(dt);
     // Play begun or resumed takes the mouse; a menu, a pop-up or the pause menu gives it back.
-    bool now_playing = mouse_look_wanted(engine) && (SDL_GetWindowFlags(renderer->window()) & SDL_WINDOW_INPUT_FOCUS);
+    bool now_playing = live_play(engine) && (SDL_GetWindowFlags(renderer->window()) & SDL_WINDOW_INPUT_FOCUS);
     if (now_playing && !playing) capture(true);
     if (!now_playing) capture(false);
     playing = now_playing;

@@ -104,4 +104,38 @@ Vec4 screen_rect(Vec4 reference_rect, Vec2 screen); // a rectangle placed on the
 // panel drawn over it is in the way; null when the point meets a panel or nothing.
 Button* button_at(Vec2 point, Vec2 screen = kUiReferenceScreen);
 
+// The walk stick of a touch screen: a finger that lands in its rectangle (not on a button) during
+// play puts the stick's base under it, and dragging walks that way, at full speed at `radius`.
+// The window moves it (engine/touch_controls.h); a faint hint at `rest` shows where the thumb
+// goes while no finger holds it. Hidden with its parent, while paused and under a pop-up.
+class TouchStick : public Widget {
+ public:
+  static constexpr const char* kTypeName = "TouchStick";
+  const ClassInfo& class_info() const override { return class_info_of<TouchStick>(); }
+  static void describe(ClassBuilder<TouchStick>& c);
+
+  static constexpr float kKnobShare = 0.45f;  // the knob's radius, a share of `radius`
+  float radius = 80;         // reference pixels from the base to full speed
+  float dead_zone = 0.15f;   // share of the radius that does not walk yet
+  Vec2 rest{180, 560};       // reference pixels: the hint's centre
+
+  bool held() const { return finger_ >= 0; }
+  int finger() const { return finger_; }
+  Vec2 base() const { return base_; }   // pixels of the screen it was touched on
+  Vec2 knob() const { return knob_; }   // the finger, at most `radius` from the base
+  Vec2 touched_screen() const { return screen_; }
+  Vec2 walk() const;                    // strafe (x), forward (y), -1..1; zero when not held
+  void hold(int finger, Vec2 at, Vec2 screen);  // the base goes under the finger; base and knob stay inside the rect
+  void drag(Vec2 at);
+  void release();
+
+  void Update() override;     // a pause or a pop-up lets go of the stick
+  void OnDisable() override;
+
+ private:
+  void stop();  // let go, and the walk stops
+  int finger_ = -1;
+  Vec2 base_{0.f}, knob_{0.f}, screen_{kUiReferenceScreen};
+};
+
 }  // namespace ph

@@ -220,6 +220,10 @@ def build():
                    [0.85, 0.55, 0.1, 1]),
         ], active=False),
         panel("canvas_", [0, 0, 1280, 720], [0, 0, 0, 0], [
+            # Where a thumb's walk stick may sit: the left half, below the pause and hint buttons,
+            # as tall as the screen on a phone held upright.
+            obj("walk_stick", ui={"kind": "stick", "rect": [0, 180, 640, 540], "anchor_x": "left",
+                                  "anchor_y": "stretch", "radius": 80, "dead_zone": 0.15, "rest": [180, 560]}),
             text("t_inst", [240, 16, 800, 56], "", 26, "center"),
             button("pause_btn", [20, 20, 80, 64], "II", "HUD", "playUI", "pause", [0.25, 0.5, 0.85, 1]),
             button("hint_btn", [20, 100, 80, 64], "Hint", "HUD", "level_hint", "showHintPanel", [0.85, 0.7, 0.15, 1]),
