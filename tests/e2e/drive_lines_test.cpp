@@ -25,6 +25,7 @@ const BadLine kBadLines[] = {
     {R"({"do": "press", "object": 5})", R"(press: "object" must be a string, found 5)"},
     {R"({"do": "expect", "won": "yes"})", R"(expect won: "won" must be true or false, found "yes")"},
     {R"({"do": "app", "state": "asleep"})", R"(app: unknown state "asleep" (background or foreground))"},
+    {R"({"do": "finger", "id": 1, "phase": "tap", "x": 0, "y": 0})", R"(finger: unknown phase "tap" (down, move or up))"},
     {R"({"do": "keypad", "digits": "12a"})", R"(keypad: "digits": "a" is not one of 0123456789)"},
     {R"({"do": "clock", "set": "soon"})", R"(clock: "set" must be a UTC time like 2025-01-01T00:00:00Z)"},
     {R"({"do": "clock", "set": "2025-02-30T00:00:00Z"})", R"(clock: "set" must be a UTC time)"},
@@ -34,6 +35,7 @@ const BadLine kBadLines[] = {
     {R"({"do": "walk_to", "point": [0, "up", 0]})", R"(walk_to: "point" must be [x, y, z])"},
     {R"({"do": "turn", "yaw": 1e308})", R"(turn: "yaw" must be a number from -36000 to 36000)"},
     {R"({"do": "tap", "x": 1e308, "y": 0})", R"(tap: "x" must be a number)"},
+    {R"({"do": "finger", "id": 1, "phase": "down", "x": 0, "y": 0, "height": 0})", R"(finger: "height" must be a whole number from 1 to 16384)"},
     {R"({"do": "screenshot", "file": "a.png", "width": 100000})", R"(screenshot: "width" must be a whole number from 16 to 8192)"},
     {R"({"do": "expect", "near": "bed", "within": -1})", R"(expect near: "within" must be a number from 0 to 100000)"},
     // durations and timeouts: not negative, not endless
