@@ -87,7 +87,9 @@ void touch_finger(Engine& e, FingerPhase phase, int id, Vec2 at, Vec2 screen) {
     else stick->drag(at);
     in.move = stick->walk();
   } else if (role == Role::Look && phase == FingerPhase::Move && live_play(e)) {
-    in.look += look_by_settings(Vec2(delta.x, -delta.y) * kLookDegreesPerPixel);
+    // By pixels of the UI's scale, the same both ways on a screen of any shape.
+    const Vec2 moved = delta * screen / kUiReferenceScreen / ui_scale(screen);
+    in.look += look_by_settings(Vec2(moved.x, -moved.y) * kLookDegreesPerPixel);
   }
 }
 

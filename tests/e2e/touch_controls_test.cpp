@@ -129,6 +129,18 @@ TEST_F(TouchPlay, EachFingerKeepsItsRoleUntilItLifts) {
   EXPECT_FLOAT_EQ(player().yaw(), yaw);
   EXPECT_EQ(ph::Input::move_axis(), walking);
 
+  // On a phone held upright a look drag turns as far across as up, by the UI's scale.
+  finger(FingerPhase::Down, 5, {600, 900}, kTall);
+  yaw = player().yaw();
+  const float pitch = player().pitch();
+  finger(FingerPhase::Move, 5, {640, 860}, kTall);
+  g.seconds(1.0 / 60);
+  const float degrees = 40 / ph::ui_scale(kTall) * ph::kLookDegreesPerPixel;
+  EXPECT_NEAR(player().yaw() - yaw, degrees, 0.01f);
+  EXPECT_NEAR(player().pitch() - pitch, degrees, 0.01f);
+  finger(FingerPhase::Up, 5, {640, 860}, kTall);
+  yaw = player().yaw();
+
   // Another finger on the left while the thumb walks takes nothing.
   finger(FingerPhase::Down, 4, {200, 500});
   finger(FingerPhase::Move, 4, {200, 600});
