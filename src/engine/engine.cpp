@@ -13,6 +13,7 @@
 #include "engine/ads/simulator.h"
 #include "engine/feedback.h"
 #include "engine/input_state.h"
+#include "engine/materials.h"
 #include "engine/mixer.h"
 #include "engine/nav/crowd.h"
 #include "engine/nav/navmesh.h"
@@ -71,6 +72,7 @@ Engine::Engine(EngineOptions options)
   if (!options_.data_dir.empty()) prefs_ = PreferenceStore::open(options_.data_dir / kPrefsFileName);
   open_log_files();
   mixer::load_clips(options_.assets_dir / "sounds");
+  materials::load(options_.assets_dir / "textures");
   physics_ = std::make_unique<physics::World>();
   utc_base_ = static_cast<double>(options_.clock_start_utc);
   if (!options_.frame_stats_file.empty()) frame_stats_.start();

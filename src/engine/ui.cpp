@@ -203,12 +203,4 @@ void TouchStick::stop() {
   input_state().move = {0.f, 0.f};
 }
 
-
-void Shape::describe(ClassBuilder<Shape>& c) {
-  c.choice("kind", &Shape::kind,
-           {{"box", ShapeKind::Box}, {"capsule", ShapeKind::Capsule}, {"cylinder", ShapeKind::Cylinder},
-            {"sphere", ShapeKind::Sphere}, {"plane", ShapeKind::Plane}});
-  c.field("size", &Shape::size).field("colour", &Shape::colour);
-}
-
 }  // namespace ph

@@ -15,6 +15,8 @@ struct Placement {
   float t[3];       // translation
   float o[3];       // capsule: how far a cap vertex moves, times its +-1
   float n[9];       // normal matrix columns
+  float extent[3];  // metres along each of the shape's axes: size times the model's scale
+  float cap_extent = 0;  // capsule: metres a cap vertex moves along the shape's Y
   bool flip = false;  // reverse the winding (mirrored, or a plane seen from behind)
 };
 
@@ -43,6 +45,8 @@ Placement place(const DrawItem& it, const glm::vec3& eye) {
     p.t[r] = it.model[3][r];
     p.o[r] = m[1][r] * cap_shift;
   }
+  for (int c = 0; c < 3; ++c) p.extent[c] = glm::length(m[c]) * std::abs(s[c]);
+  p.cap_extent = glm::length(m[1]) * cap_shift;
   p.flip = glm::determinant(m) * s.x * s.y * s.z < 0;
   if (it.primitive == Primitive::Plane) {
     // One-sided mesh, two-sided surface: turn it to face the eye.
@@ -120,8 +124,23 @@ struct Frustum {
   }
 };
 
+// A face takes the texture across the two shape axes it lies along (the one its normal points
+// along most is left out), in metres; walls and sides keep the texture's top up.
+void surface_uv(const float* v, const Placement& p, float per_metre, float* uv) {
+  const float x = v[0] * p.extent[0], y = v[1] * p.extent[1] + v[3] * p.cap_extent, z = v[2] * p.extent[2];
+  const float nx = std::abs(v[4]), ny = std::abs(v[5]), nz = std::abs(v[6]);
+  if (ny >= nx && ny >= nz) {
+    uv[0] = x * per_metre;
+    uv[1] = z * per_metre;
+  } else {
+    uv[0] = (nx > nz ? z : x) * per_metre;
+    uv[1] = -y * per_metre;
+  }
+}
+
 void append(const MeshData& mesh, const Placement& p, const glm::vec4& colour, const std::array<uint32_t, 3>& lights,
-            SceneBatch& out) {
+            const MaterialLayout& material, SceneBatch& out) {
+  const float per_metre = 1.f / material.metres;
   const uint32_t base = static_cast<uint32_t>(out.vertices.size());
   const uint8_t rgba[4] = {unorm(colour.r), unorm(colour.g), unorm(colour.b), unorm(colour.a)};
   const float* v = mesh.vertices.data();
@@ -136,6 +155,8 @@ void append(const MeshData& mesh, const Placement& p, const glm::vec4& colour, c
     }
     std::copy_n(rgba, 4, dst->colour);
     std::copy_n(lights.data(), 3, dst->lights);
+    surface_uv(v, p, per_metre, dst->uv);
+    dst->layer = material.layer;
   }
   const size_t at = out.indices.size();
   out.indices.resize(at + mesh.indices.size());
@@ -176,6 +197,10 @@ void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, const std::
     const int p = static_cast<int>(f.items[i].primitive);
     if (p < 0 || p >= kPrimitiveCount)
       throw RenderError("items[" + std::to_string(i) + "] has unknown primitive " + std::to_string(p));
+    const int m = f.items[i].material;
+    if (m < -1 || m >= static_cast<int>(materials_.size()))
+      throw RenderError("items[" + std::to_string(i) + "] has material " + std::to_string(m) + ", but " +
+                        std::to_string(materials_.size()) + " materials are set");
   }
   out.vertices.clear();
   out.indices.clear();
@@ -192,15 +217,14 @@ void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, const std::
   // Near to far lets the depth test skip hidden fragments; blending needs far to near.
   std::sort(opaque_.begin(), opaque_.end());
   std::stable_sort(blended_.begin(), blended_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (const auto& [dist, i] : opaque_) {
-    const DrawItem& it = f.items[i];
-    append(meshes_[static_cast<int>(it.primitive)], place(it, eye), it.colour, lights_reaching(it, lights), out);
-  }
+  auto add = [&](const DrawItem& it) {
+    static const MaterialLayout plain;
+    const MaterialLayout& material = it.material < 0 ? plain : materials_[static_cast<size_t>(it.material)];
+    append(meshes_[static_cast<int>(it.primitive)], place(it, eye), it.colour, lights_reaching(it, lights), material, out);
+  };
+  for (const auto& [dist, i] : opaque_) add(f.items[i]);
   out.opaque_indices = out.indices.size();
-  for (const auto& [dist, i] : blended_) {
-    const DrawItem& it = f.items[i];
-    append(meshes_[static_cast<int>(it.primitive)], place(it, eye), it.colour, lights_reaching(it, lights), out);
-  }
+  for (const auto& [dist, i] : blended_) add(f.items[i]);
 }
 
 }  // namespace ph::render

@@ -18,8 +18,10 @@ struct SceneVertex {
   // The lights that reach the vertex's item, so a fragment loops over those alone: indices into
   // the frame's shaded lights, 4 bits each, the first eight in [0] and the rest in [1]; [2] counts.
   uint32_t lights[3];
+  float uv[2];     // texture coordinates: the face's scaled coordinates over the material's metres
+  uint32_t layer;  // the texture's layer; 0 is plain white
 };
-static_assert(sizeof(SceneVertex) == 40);
+static_assert(sizeof(SceneVertex) == 52);
 
 // The lights the scene is shaded with: directional ones first, then the point lights nearest the
 // camera, at most kMaxLights.
@@ -31,14 +33,22 @@ struct SceneBatch {
   size_t opaque_indices = 0;      // opaque ones first (near to far), then the blended (far to near)
 };
 
+// A material as the batch lays it: its texture's layer and the metres one copy covers.
+struct MaterialLayout {
+  uint32_t layer = 0;
+  float metres = 1.f;
+};
+
 class SceneBuilder {
  public:
   SceneBuilder();
+  void set_materials(std::vector<MaterialLayout> materials) { materials_ = std::move(materials); }
   // Throws RenderError naming the item that is unusable. Items outside view_proj's frustum are left out.
   void build(const Frame& f, const glm::mat4& view_proj, const std::vector<const Light*>& lights, SceneBatch& out);
 
  private:
   std::array<MeshData, 5> meshes_;
+  std::vector<MaterialLayout> materials_;
   std::vector<std::pair<float, size_t>> opaque_, blended_;
 };
 

@@ -1,4 +1,4 @@
-// PNG output through stb_image_write (its single implementation lives here).
+// PNG input and output through stb_image and stb_image_write (their single implementations live here).
 #include "frontend/png.h"
 
 #pragma GCC diagnostic push
@@ -8,6 +8,10 @@
 #pragma GCC diagnostic ignored "-Wpedantic"
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
+#define STBI_ONLY_PNG
+#define STBI_MAX_DIMENSIONS 8192
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
 #pragma GCC diagnostic pop
 
 #include <fcntl.h>
@@ -67,6 +71,17 @@ void write_whole_file(const std::filesystem::path& path, const std::vector<unsig
 }
 
 }  // namespace
+
+RgbaImage read_png(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) throw RenderError(path.string() + ": no such file");
+  int w = 0, h = 0, channels = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!data) throw RenderError(path.string() + ": cannot decode it as a PNG (" + stbi_failure_reason() + ")");
+  RgbaImage img{w, h, std::vector<uint8_t>(data, data + static_cast<size_t>(w) * h * 4)};
+  stbi_image_free(data);
+  return img;
+}
 
 void write_rgb_png(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgba) {
   if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4)

@@ -56,16 +56,22 @@ layout(location = 0) in vec3 a_pos;  // world space
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_colour;
 layout(location = 3) in uvec3 a_lights;
+layout(location = 4) in vec2 a_uv;
+layout(location = 5) in uint a_layer;
 uniform mat4 u_view_proj;
 out vec3 v_world;
 out vec3 v_normal;
 out vec4 v_colour;
 flat out uvec3 v_lights;
+out vec2 v_uv;
+flat out uint v_layer;
 void main() {
   v_world = a_pos;
   v_normal = a_normal;
   v_colour = a_colour;
   v_lights = a_lights;
+  v_uv = a_uv;
+  v_layer = a_layer;
   gl_Position = u_view_proj * vec4(a_pos, 1.0);
 }
 )";
@@ -75,6 +81,10 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_colour;
 flat in uvec3 v_lights;  // the lights that reach this item: 4-bit indices (8 in x, 8 in y), z of them
+in vec2 v_uv;
+flat in uint v_layer;
+uniform sampler2DArray u_textures;  // sRGB; layer 0 is plain white
+uniform vec3 u_texture_gain[64];    // per layer: 1 / the texture's mean, so the mean is the tint
 uniform vec3 u_eye;
 uniform vec3 u_ambient;
 uniform vec3 u_fog_colour;     // display
@@ -82,10 +92,15 @@ uniform float u_fog_density;
 uniform vec4 u_light_vec[16];  // w 0: xyz toward the light; w 1: xyz light position
 uniform vec4 u_light_col[16];  // colour * intensity; w: range
 out vec4 o_colour;
+// The surface's colour in linear light: its texture tinted by the item's colour.
+vec3 surface_albedo() {
+  vec3 tint = pow(clamp(v_colour.rgb, 0.0, 1.0), vec3(2.2));
+  return tint * texture(u_textures, vec3(v_uv, float(v_layer))).rgb * u_texture_gain[v_layer];
+}
 void main() {
   vec3 n = normalize(v_normal);
   vec3 to_eye = u_eye - v_world;
-  vec3 albedo = pow(clamp(v_colour.rgb, 0.0, 1.0), vec3(2.2));
+  vec3 albedo = surface_albedo();
   // Ambient from a sky above and a slightly warmer side, so faces that no light reaches still
   // differ by orientation and corners stay visible.
   float sky = 0.78 + 0.22 * n.y;
@@ -211,7 +226,7 @@ struct Renderer::Impl {
 
   GLuint scene_prog = 0, ui_prog = 0;
   struct {
-    GLint view_proj, eye, ambient, fog_colour, fog_density, light_vec, light_col;
+    GLint view_proj, eye, ambient, fog_colour, fog_density, light_vec, light_col, textures, texture_gain;
   } su{};
   struct {
     GLint rect, screen, colour, textured, round, coverage;
@@ -219,6 +234,11 @@ struct Renderer::Impl {
   GLuint scene_vao = 0, scene_vbo = 0, scene_ebo = 0;
   GLuint quad_vao = 0, quad_vbo = 0;
   GLint max_texture = 0;
+  // The materials' textures, one layer each after the plain white layer 0, all one size.
+  GLuint texture_array = 0;
+  int texture_px = 0, texture_levels = 1, texture_cap = 0, texture_base = 0;
+  std::vector<glm::vec3> texture_gain{glm::vec3(1.f)};
+  std::vector<Material> materials;
   std::optional<TextCache> text;
   bool drawn = false;
 
@@ -233,6 +253,8 @@ struct Renderer::Impl {
   int target_h() const;
   void draw_scene(const Frame& f, int w, int h);
   void draw_ui(const Frame& f, int w, int h);
+  void upload_textures(int px, const std::vector<const RgbaImage*>& layers);
+  void apply_texture_cap();
 };
 
 Renderer::Impl::~Impl() {
@@ -244,6 +266,7 @@ Renderer::Impl::~Impl() {
     glDeleteBuffers(1, &scene_ebo);
     glDeleteVertexArrays(1, &quad_vao);
     glDeleteBuffers(1, &quad_vbo);
+    glDeleteTextures(1, &texture_array);
     glDeleteProgram(scene_prog);
     glDeleteProgram(ui_prog);
     glDeleteFramebuffers(1, &fbo);
@@ -316,6 +339,9 @@ void Renderer::Impl::init_gl() {
   su.fog_density = glGetUniformLocation(scene_prog, "u_fog_density");
   su.light_vec = glGetUniformLocation(scene_prog, "u_light_vec");
   su.light_col = glGetUniformLocation(scene_prog, "u_light_col");
+  su.textures = glGetUniformLocation(scene_prog, "u_textures");
+  su.texture_gain = glGetUniformLocation(scene_prog, "u_texture_gain");
+  upload_textures(1, {});
 
   ui_prog = link(kUiVs, kUiFs, "overlay");
   uu.rect = glGetUniformLocation(ui_prog, "u_rect");
@@ -340,6 +366,10 @@ void Renderer::Impl::init_gl() {
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(SceneVertex, colour)));
   glEnableVertexAttribArray(3);
   glVertexAttribIPointer(3, 3, GL_UNSIGNED_INT, stride, reinterpret_cast<void*>(offsetof(SceneVertex, lights)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SceneVertex, uv)));
+  glEnableVertexAttribArray(5);
+  glVertexAttribIPointer(5, 1, GL_UNSIGNED_INT, stride, reinterpret_cast<void*>(offsetof(SceneVertex, layer)));
   glBindVertexArray(0);
 
   const float corners[] = {0, 0, 1, 0, 0, 1, 1, 1};
@@ -394,6 +424,10 @@ void Renderer::Impl::draw_scene(const Frame& f, int w, int h) {
   glUniform1f(su.fog_density, std::isfinite(f.fog_density) ? std::max(f.fog_density, 0.f) : 0.f);
   glUniform4fv(su.light_vec, kMaxLights, glm::value_ptr(light_vec[0]));
   glUniform4fv(su.light_col, kMaxLights, glm::value_ptr(light_col[0]));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, texture_array);
+  glUniform1i(su.textures, 0);
+  glUniform3fv(su.texture_gain, static_cast<GLsizei>(texture_gain.size()), glm::value_ptr(texture_gain[0]));
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -413,6 +447,64 @@ void Renderer::Impl::draw_scene(const Frame& f, int w, int h) {
   glBindVertexArray(0);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
+}
+
+// ---- textures -----------------------------------------------------------------------------------
+
+namespace {
+
+float srgb_to_linear(uint8_t v) {
+  const float c = static_cast<float>(v) / 255.f;
+  return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+// The mean of an sRGB image in linear light, per channel.
+glm::vec3 linear_mean(const RgbaImage& img) {
+  std::array<float, 256> lut{};
+  for (int i = 0; i < 256; ++i) lut[i] = srgb_to_linear(static_cast<uint8_t>(i));
+  glm::dvec3 sum(0.0);
+  for (size_t i = 0; i + 3 < img.rgba.size(); i += 4) sum += glm::dvec3(lut[img.rgba[i]], lut[img.rgba[i + 1]], lut[img.rgba[i + 2]]);
+  return glm::vec3(sum / static_cast<double>(img.rgba.size() / 4));
+}
+
+}  // namespace
+
+// Layer 0 is white; layers[k] (null: white too) becomes layer k + 1.
+void Renderer::Impl::upload_textures(int px, const std::vector<const RgbaImage*>& layers) {
+  if (!texture_array) glGenTextures(1, &texture_array);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, texture_array);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BASE_LEVEL, 0);
+  const GLsizei count = static_cast<GLsizei>(layers.size() + 1);
+  texture_levels = 1;
+  while ((px >> texture_levels) > 0) ++texture_levels;
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_SRGB8_ALPHA8, px, px, count, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, texture_levels - 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const std::vector<uint8_t> white(static_cast<size_t>(px) * px * 4, 255);
+  texture_gain.assign(static_cast<size_t>(count), glm::vec3(1.f));
+  texture_px = 0;
+  for (GLsizei k = 0; k < count; ++k) {
+    const RgbaImage* img = k == 0 ? nullptr : layers[static_cast<size_t>(k - 1)];
+    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, k, px, px, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                    img ? img->rgba.data() : white.data());
+    if (!img) continue;
+    texture_gain[static_cast<size_t>(k)] = 1.f / glm::max(linear_mean(*img), glm::vec3(1e-3f));
+    texture_px = px;
+  }
+  glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  apply_texture_cap();
+}
+
+void Renderer::Impl::apply_texture_cap() {
+  int base = 0;
+  while (texture_cap > 0 && base + 1 < texture_levels && (std::max(texture_px, 1) >> base) > texture_cap) ++base;
+  glBindTexture(GL_TEXTURE_2D_ARRAY, texture_array);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BASE_LEVEL, base);
+  texture_base = base;
 }
 
 void Renderer::Impl::draw_ui(const Frame& f, int w, int h) {
@@ -576,6 +668,54 @@ glm::vec2 Renderer::text_size(const std::string& utf8, float size_px) {
     throw RenderError(std::string("text_size: ") + e.what());
   }
 }
+
+void Renderer::set_materials(const std::vector<Material>& materials) {
+  Impl& r = *impl_;
+  auto same = [](const Material& a, const Material& b) { return a.texture == b.texture && a.metres == b.metres; };
+  if (materials.size() == r.materials.size() && std::equal(materials.begin(), materials.end(), r.materials.begin(), same))
+    return;
+  if (materials.size() > static_cast<size_t>(kMaxMaterials))
+    throw RenderError("set_materials: " + std::to_string(materials.size()) + " materials, at most " +
+                      std::to_string(kMaxMaterials) + " are drawn");
+  r.make_current();
+  // Every material is known from here on, drawn plain until its texture loads.
+  r.materials = materials;
+  std::vector<MaterialLayout> layout;
+  std::vector<RgbaImage> images(materials.size());
+  std::vector<const RgbaImage*> layers(materials.size(), nullptr);
+  std::string problems;
+  int px = 0;
+  for (size_t i = 0; i < materials.size(); ++i) {
+    const Material& m = materials[i];
+    layout.push_back({0, std::isfinite(m.metres) && m.metres > 1e-3f ? m.metres : 1.f});
+    try {
+      images[i] = read_png(m.texture);
+      const RgbaImage& img = images[i];
+      if (img.width != img.height || img.width > r.max_texture)
+        throw RenderError(m.texture.string() + ": is " + std::to_string(img.width) + "x" + std::to_string(img.height) +
+                          "; a texture is square and at most " + std::to_string(r.max_texture) + " px");
+      if (px && img.width != px)
+        throw RenderError(m.texture.string() + ": is " + std::to_string(img.width) + " px wide, the textures before it " +
+                          std::to_string(px));
+      px = img.width;
+      layers[i] = &img;
+      layout.back().layer = static_cast<uint32_t>(i + 1);
+    } catch (const RenderError& e) {
+      problems += (problems.empty() ? "" : "; ") + std::string(e.what());
+    }
+  }
+  r.upload_textures(std::max(px, 1), layers);
+  r.builder.set_materials(std::move(layout));
+  if (!problems.empty()) throw RenderError("set_materials: " + problems);
+}
+
+void Renderer::set_texture_size_cap(int px) {
+  impl_->make_current();
+  impl_->texture_cap = std::max(px, 0);
+  impl_->apply_texture_cap();
+}
+
+int Renderer::texture_size() const { return impl_->texture_px >> impl_->texture_base; }
 
 int Renderer::width() const { return impl_->offscreen ? impl_->fixed_w : impl_->target_w(); }
 int Renderer::height() const { return impl_->offscreen ? impl_->fixed_h : impl_->target_h(); }

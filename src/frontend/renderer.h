@@ -32,12 +32,23 @@ enum class Primitive { Box, Capsule, Cylinder, Sphere, Plane };
 // A capsule's caps stay round under `size`: its radius is min(size.x, size.z) / 2 (at most half of
 // size.y) and size.y is the full height, caps included. Scaling a capsule through `model` stretches
 // the caps. A model that mirrors (negative determinant) is fine.
+// `material` indexes the renderer's materials (set_materials); -1 is the plain colour. A texture
+// is tinted by `colour` and scaled so that its mean is that colour; it is laid on each face by
+// the face's own scaled coordinates (the shape's size and the model's scale), one copy of it
+// every `metres`, so the grain has one real-world size on every shape.
 struct DrawItem {
   Primitive primitive = Primitive::Box;
   glm::mat4 model{1.f};
   glm::vec4 colour{1.f};   // alpha < 1 is blended, drawn after the opaque items, far to near
   glm::vec3 size{1.f};
+  int material = -1;
 };
+
+struct Material {
+  std::filesystem::path texture;  // a square PNG; every material's has the same size
+  float metres = 1.f;             // the length one copy of the texture covers on a surface
+};
+inline constexpr int kMaxMaterials = 63;
 
 struct Light {
   enum Kind { Directional, Point } kind = Directional;
@@ -101,6 +112,15 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   void draw(const Frame& frame);           // throws RenderError on a bad item, camera or text (says which)
+
+  // Loads the textures (with mipmaps, filtered trilinearly). A texture that cannot be read or
+  // decoded is a RenderError naming its file; its material, like every material before the
+  // first call, is drawn in its plain colour. The same list again does nothing.
+  void set_materials(const std::vector<Material>& materials);
+  // The largest texture level used is at most `px` wide (the quality setting's texture size);
+  // 0 lifts the cap. texture_size() is the width of the level used now (0: no textures).
+  void set_texture_size_cap(int px);
+  int texture_size() const;
   std::vector<uint8_t> read_pixels();      // RGBA8 of the last draw, rows top to bottom
   void write_png(const std::filesystem::path& path);  // the last draw, RGB
   void present();                          // window only: shows the last draw (no-op offscreen)

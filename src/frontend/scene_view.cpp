@@ -11,6 +11,7 @@
 #include "engine/ads/simulator.h"
 #include "engine/engine.h"
 #include "engine/feedback.h"
+#include "engine/materials.h"
 #include "engine/touch_controls.h"
 #include "frontend/ad_layout.h"
 #include "frontend/feedback_view.h"
@@ -267,7 +268,7 @@ render::Frame build_frame(const Engine& engine, const ViewOptions& options) {
             if (s->colour.a <= 0) continue;
             glm::vec4 colour = s->colour;
             if (focused(&o)) colour = glm::vec4(glm::mix(glm::vec3(colour), glm::vec3(1.f, 0.85f, 0.2f), 0.5f), colour.a);
-            f.items.push_back({primitive_of(s->kind), o.transform().local_to_world(), colour, s->size});
+            f.items.push_back({primitive_of(s->kind), o.transform().local_to_world(), colour, s->size, s->material_index});
           } else if (auto* l = dynamic_cast<const ph::Light*>(comp.get())) {
             render::Light rl;
             rl.kind = l->kind == LightKind::Point ? render::Light::Point : render::Light::Directional;
@@ -332,11 +333,18 @@ std::optional<render::Camera> parse_camera(const Engine& engine, const std::stri
   return camera_of(*o);
 }
 
+void use_materials(render::Renderer& renderer) {
+  std::vector<render::Material> list;
+  for (const materials::Material& m : materials::all()) list.push_back({m.texture, m.metres});
+  renderer.set_materials(list);
+}
+
 void screenshot(const Engine& engine, const std::filesystem::path& file, const ViewOptions& options) {
   // Opening a GL context costs a good part of a second under Xvfb: keep one per size.
   static std::map<std::pair<int, int>, std::unique_ptr<render::Renderer>> renderers;
   auto& r = renderers[{options.width, options.height}];
   if (!r) r = render::Renderer::create_offscreen(options.width, options.height);
+  use_materials(*r);
   r->draw(build_frame(engine, options));
   r->write_png(file);  // into a folder that exists: a picture makes no folders
 }

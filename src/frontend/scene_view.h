@@ -70,6 +70,10 @@ void draw_stick(const TouchStick& stick, glm::vec2 screen, std::vector<render::U
 // Names resolve as paths first, then as a name unique in the scene (active or not).
 std::optional<render::Camera> parse_camera(const Engine& engine, const std::string& text, std::string& error);
 
+// Hands the engine's materials to the renderer (their textures load once). Throws
+// render::RenderError naming a texture that cannot be read; the renderer then draws it plain.
+void use_materials(render::Renderer& renderer);
+
 // Renders one frame offscreen and writes it as a PNG. Throws render::RenderError (no display,
 // no OpenGL 3.3, an unwritable file). One renderer is kept per size for later shots.
 void screenshot(const Engine& engine, const std::filesystem::path& file, const ViewOptions& options = {});

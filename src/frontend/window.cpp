@@ -64,6 +64,11 @@ int run_window(const EngineOptions& options, const std::filesystem::path& record
   SDL_GameController* pad = nullptr;
 
   Engine engine(options);
+  try {
+    view::use_materials(*renderer);
+  } catch (const render::RenderError& e) {
+    engine.warn(std::string("surfaces drawn without their textures: ") + e.what());
+  }
   std::unique_ptr<sound::AudioOutput> audio = sound::open_audio(engine);
   std::optional<TapeRecorder> recorder;
   if (!record_file.empty()) {

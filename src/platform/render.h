@@ -1,6 +1,8 @@
 // What the renderer draws: shapes with colours, lights and the ambient colour.
 #pragma once
 
+#include <string>
+
 #include "platform/reflect.h"
 
 namespace ph {
@@ -16,7 +18,9 @@ class Shape : public Component {
 
   ShapeKind kind = ShapeKind::Box;
   Vec3 size{1.f};
-  Vec4 colour{0.8f, 0.8f, 0.8f, 1.f};
+  Vec4 colour{0.8f, 0.8f, 0.8f, 1.f};  // the texture is tinted by it; its mean is this colour
+  std::string material;                 // "": plain colour
+  int material_index = -1;              // set with `material` when the scene loads
 };
 
 }  // namespace ph

@@ -10,6 +10,7 @@ as scene data. Edit this file, run it, and commit the two JSON files with it:
 
 World: metres, Y up, the house front faces +Z (the lawn and the main gate). Layout: docs/house.md.
 """
+import fnmatch
 import math
 import sys
 
@@ -52,6 +53,72 @@ ROOM_FLOOR = {
     "top_hall": [0.66, 0.58, 0.48], "store_room": [0.56, 0.53, 0.48], "study": [0.5, 0.4, 0.3],
     "utility_room": [0.62, 0.62, 0.64], "spare_room": [0.74, 0.7, 0.55], "top_toilet": [0.8, 0.9, 0.9],
 }
+
+# Materials (assets/textures/materials.json, made by tools/textures/make_textures.py): which
+# surface is made of what. The colour still decides the colour; the material adds its texture.
+ROOM_MATERIAL = {
+    "lounge": "wood_floor", "sofa_room": "carpet", "kitchen": "tiles", "ground_bedroom": "carpet",
+    "washroom": "tiles", "sport_room": "carpet", "first_hall": "wood_floor", "bedroom": "wood_floor",
+    "tv_room": "carpet", "bathroom": "tiles", "dressing_room": "carpet", "guest_room": "wood_floor",
+    "top_hall": "wood_floor", "store_room": "wood_floor", "study": "carpet", "utility_room": "tiles",
+    "spare_room": "wood_floor", "top_toilet": "tiles",
+}
+# The shape of a template itself.
+TEMPLATE_MATERIAL = {
+    "wall": "wallpaper", "int_wall": "wallpaper", "ext_wall": "brick", "slab": "plaster", "ceiling": "plaster",
+    "step": "wood", "rail": "wood", "fence": "wood", "hedge": "leaves", "painting": "wood", "mat": "carpet",
+    "rug": "carpet", "fuse_box": "metal", "ac_unit": "metal",
+}
+# The parts of a template (object names, with * and ?): the first pattern that matches wins.
+PART_MATERIAL = {
+    "door_*": [("leaf", "wood"), ("knob_*", "metal")],
+    "main_gate": [("*", "metal")],
+    "dining_table": [("*", "wood")], "coffee_table": [("*", "wood")], "side_table": [("*", "wood")],
+    "chair": [("*", "wood")], "sofa": [("*", "fabric")], "armchair": [("*", "fabric")],
+    "bed": [("frame", "wood"), ("head", "wood"), ("*", "fabric")],
+    "tv_stand": [("stand", "wood")], "tv_small": [("stand", "wood")],
+    "computer_desk": [("table_top", "wood"), ("side_*", "wood")],
+    "shelf": [("book*", None), ("*", "wood")], "shelf_low": [("body", "wood")],
+    "cupboard": [("handle", "metal"), ("*", "wood")], "wardrobe": [("knob_*", "metal"), ("*", "wood")],
+    "dressing_table": [("*", "wood")], "counter": [("body", "wood"), ("sink", "metal")],
+    "stove": [("body", "metal")], "fridge": [("*", "metal")], "bath_tub": [("tap", "metal")],
+    "treadmill": [("post_*", "metal"), ("console", "metal")], "bench_press": [("bench", "fabric"), ("*", "metal")],
+    "dumbbell_rack": [("*", "metal")], "plant": [("leaves", "leaves")], "crate": [("*", "wood")],
+    "crate_small": [("*", "wood")], "tree": [("trunk", "bark"), ("crown", "leaves")],
+    "flower_bed": [("soil", "soil")], "garden_bench": [("leg_*", "metal"), ("*", "wood")],
+}
+# Objects of the house by name.
+OBJECT_MATERIAL = [
+    ("lawn", "grass"), ("street", "asphalt"), ("path", "paving"), ("garden_path", "paving"), ("porch_step", "paving"),
+    ("gate_post_*", "brick"), ("chimney", "brick"), ("roof_west", "roof_tiles"), ("roof_east", "roof_tiles"),
+    ("porch_roof", "roof_tiles"), ("handrail_*", "wood"), ("balcony", "wood_floor"),
+]
+
+
+def first_match(name, rules):
+    for pattern, material in rules:
+        if fnmatch.fnmatchcase(name, pattern):
+            return material, True
+    return None, False
+
+
+def dress(objects, rules):
+    """Sets the material of every shape below `objects` whose name matches one of the rules."""
+    for o in objects:
+        material, found = first_match(o.get("name", ""), rules)
+        if found and material and "shape" in o:
+            o["shape"]["material"] = material
+        dress(o.get("children", []), rules)
+
+
+def dress_templates(t):
+    for name, temp in t.items():
+        if name in TEMPLATE_MATERIAL:
+            temp["shape"]["material"] = TEMPLATE_MATERIAL[name]
+        rules = [rule for pattern, rs in PART_MATERIAL.items() if fnmatch.fnmatchcase(name, pattern) for rule in rs]
+        dress(temp.get("children", []), rules)
+    return t
+
 
 # Rooms: name -> (floor, x range, z range) between wall centre lines.
 ROOMS = {
@@ -244,6 +311,7 @@ def room(name, items, lamp_at=None):
     lo, hi = room_floor(name)
     children = [box("floor_cover", (lo[0] - cx, lo[1], lo[2] - cz), (hi[0] - cx, hi[1], hi[2] - cz),
                     colour=ROOM_FLOOR[name], collider=False)]
+    children[0]["shape"]["material"] = ROOM_MATERIAL[name]
     lx, lz = lamp_at if lamp_at else (0, 0)
     children.append(lamp("lamp", (lx, WALL_H - 0.15, lz)))
     for it in items:
@@ -285,6 +353,15 @@ def floor_walls(floor):
     out += wall("back", "z", Z0, X0 - e, X1 + e, EXT_T, openings.get(("z", Z0), []), "ext_wall", windows=back_win)
     out += wall("west", "x", X0, Z0 + e, Z1 - e, EXT_T, openings.get(("x", X0), []), "ext_wall", windows=side_win)
     out += wall("east", "x", X1, Z0 + e, Z1 - e, EXT_T, openings.get(("x", X1), []), "ext_wall", windows=east_win)
+    # Inside, the outer walls are papered like the others: a thin lining without a collider.
+    lining_t = 0.005
+    for prefix, axis, coord, inward, lo, hi in (("front", "z", Z1, -1, X0 + e, X1 - e), ("back", "z", Z0, 1, X0 + e, X1 - e),
+                                                ("west", "x", X0, 1, Z0 + e, Z1 - e), ("east", "x", X1, -1, Z0 + e, Z1 - e)):
+        pieces = wall(f"{prefix}_lining", axis, coord + inward * (e + lining_t / 2), lo, hi, lining_t,
+                      openings.get((axis, coord), []), "wall")
+        for o in pieces:
+            o["collider"] = False
+        out += pieces
     out += wall("inner_w", "x", -4, Z0 + e, Z1 - e, INT_T, openings.get(("x", -4.0), []), "int_wall")
     out += wall("inner_e", "x", 4, Z0 + e, Z1 - e, INT_T, openings.get(("x", 4.0), []), "int_wall")
     cross = {"ground": [("w", -6, -1), ("e", -6, 1), ("e", -10, 1)],
@@ -699,6 +776,7 @@ def house():
     first = floor_group("first", [flight2()])
     top = floor_group("top", balcony())
     children = lawn() + [ground, first, top, roof()]
+    dress(children, OBJECT_MATERIAL)
     return [group("house", (0, 0, 0), children)] + sun() + [player()]
 
 
@@ -954,7 +1032,7 @@ def templates():
                                                      part("back", [0, 0.7, -0.25], "box", [1.6, 0.4, 0.05], [0.55, 0.35, 0.2]),
                                                      part("leg_l", [-0.7, 0.22, 0], "box", [0.06, 0.44, 0.5], [0.2, 0.2, 0.2]),
                                                      part("leg_r", [0.7, 0.22, 0], "box", [0.06, 0.44, 0.5], [0.2, 0.2, 0.2])])
-    return t
+    return dress_templates(t)
 
 
 # --- output --------------------------------------------------------------------------------
