@@ -1,6 +1,6 @@
 // The game in its window at 1280x720 (run under Xvfb, drawn by Mesa): level 2 under way, the
-// whole frame as the window loop runs it (engine steps, the 3D view and UI built and drawn,
-// the buffers swapped). Reports the p50 and p99 of the frames measured.
+// whole frame as the window loop runs it (engine steps, the 3D view and UI built and drawn with
+// the surfaces' textures, the buffers swapped). Reports the p50 and p99 of the frames measured.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +23,7 @@ void BM_WindowedFrame(benchmark::State& state) {
     return;
   }
   ph::bench::Gameplay g(2, "sample scene");
+  ph::view::use_materials(*renderer);
   g.engine->render_hook = [&] {
     ph::view::ViewOptions vo;
     vo.width = renderer->width();

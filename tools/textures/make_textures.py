@@ -90,29 +90,6 @@ def grey(v, hue=(1.0, 1.0, 1.0)):
 
 # --- patterns: each returns f(u, v) -> (r, g, b) in 0..1 over the unit square ----------------
 
-def planks(boards, lengths, seed, gap=0.04, grain=24, contrast=0.22):
-    """Floor boards running along u: `boards` rows across v, each row of `lengths` boards, the
-    joints staggered from row to row; grain along the board, each board its own tone."""
-    g = fbm(grain, seed, 3, stretch=8)
-    knots = Noise(6, seed + 9)
-
-    def f(u, v):
-        row = int(v * boards)
-        fv = v * boards - row
-        shift = cell_value(row, 0, seed)  # boards are staggered at random, not in a bond
-        x = (u * lengths + shift) % lengths
-        board = int(x)
-        fu = x - board
-        tone = 0.82 + 0.18 * cell_value(board, row, seed + 1)
-        streak = g(u, (v + 0.37 * board / boards) % 1.0)
-        val = tone * (1 - contrast + contrast * (0.5 + 0.5 * math.sin(streak * 18)))
-        val *= 0.92 + 0.08 * knots(u, v)
-        if fv < gap or fu < 1.5 * lengths / SIZE:
-            val *= 0.45
-        return grey(val, (1.0, 0.97, 0.93))
-    return f
-
-
 def grain(seed, rings=24, contrast=0.16):
     """Wood without boards: long rings along u, wavering."""
     warp = fbm(4, seed, 2)
@@ -123,6 +100,26 @@ def grain(seed, rings=24, contrast=0.16):
         val = 1 - contrast + contrast * (0.5 + 0.5 * math.sin(w * rings * 2 * math.pi))
         val *= 0.9 + 0.1 * fine(u, v)
         return grey(val, (1.0, 0.97, 0.93))
+    return f
+
+
+def planks(boards, lengths, seed, gap=0.04):
+    """Floor boards running along u: `boards` rows across v, each row of `lengths` boards, the
+    joints staggered from row to row; each board cut from its own place in the wood, in its own tone."""
+    wood = grain(seed, rings=12, contrast=0.2)
+
+    def f(u, v):
+        row = int(v * boards)
+        fv = v * boards - row
+        shift = cell_value(row, 0, seed)  # boards are staggered at random, not in a bond
+        x = (u * lengths + shift) % lengths
+        board = int(x)
+        fu = x - board
+        tone = 0.84 + 0.16 * cell_value(board, row, seed + 1)
+        r, g, b = wood(u, (fv / boards + cell_value(board, row, seed + 2)) % 1.0)
+        if fv < gap or fu < 1.5 * lengths / SIZE:
+            tone *= 0.5
+        return (r * tone, g * tone, b * tone)
     return f
 
 
