@@ -76,6 +76,7 @@ void main() {
 }
 )";
 
+static_assert(kMaxMaterials + 1 == 64, "the scene shader's u_texture_gain has a place for each layer");
 constexpr const char* kSceneFs = R"(#version 330 core
 in vec3 v_world;
 in vec3 v_normal;
