@@ -113,9 +113,9 @@ class Renderer {
 
   void draw(const Frame& frame);           // throws RenderError on a bad item, camera or text (says which)
 
-  // Loads the textures (with mipmaps, filtered trilinearly). A texture that cannot be read or
-  // decoded is a RenderError naming its file; its material, like every material before the
-  // first call, is drawn in its plain colour. The same list again does nothing.
+  // Loads the textures (with mipmaps, filtered trilinearly); items name a material by its index
+  // in this list. A texture that cannot be read or decoded is a RenderError naming its file, and
+  // its material is drawn in its plain colour. The same list again does nothing.
   void set_materials(const std::vector<Material>& materials);
   // The largest texture level used is at most `px` wide (the quality setting's texture size);
   // 0 lifts the cap. texture_size() is the width of the level used now (0: no textures).
