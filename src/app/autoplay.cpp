@@ -37,6 +37,7 @@
 #include "platform/physics.h"
 #include "platform/player.h"
 #include "platform/ui.h"
+#include "teacher/madam_raycast.h"
 
 namespace ph {
 
@@ -165,6 +166,15 @@ std::optional<Box> solid_box(const GameObject& o) {
   return std::nullopt;
 }
 
+// Objects of the level looked up once and walked often: the scene holds every level, and a
+// scan of it each frame was most of the bot's time.
+using Objects = std::vector<Ref<GameObject>>;
+
+template <class Fn> void for_each_active(const Objects& objects, Fn&& fn) {
+  for (const auto& r : objects)
+    if (GameObject* o = r.get(); o && o->active_in_hierarchy()) fn(*o);
+}
+
 // What to look at and from where.
 struct Spot {
   Vec3 feet;
@@ -222,6 +232,8 @@ class Bot {
   uint64_t wait_until_ = 0;
   std::map<uint32_t, uint64_t> shunned_;  // object slot -> frame until it is not tried
   std::map<uint32_t, std::vector<Spot>> spots_;
+  std::vector<Vec3> stands_;  // floor points a metre apart over the house and round it
+  Objects door_zones_, losing_zones_;
 
   GameObject* player() const;
   CharacterController* controller() const;
@@ -232,6 +244,7 @@ class Bot {
   Goal choose_goal(Vec3 feet);
   const std::vector<Spot>& spots_of(GameObject& o, float reach, const std::string& tag);
   std::optional<Vec3> sample_near(Vec3 around, float r_min, float r_max);
+  std::vector<Vec3> refuges_near(const Forecast& f, Vec3 around, size_t count);
   void walk(CharacterController& cc, Vec3 feet);
   bool open_door_ahead(Vec3 feet);
   void turn_toward(CharacterController& cc, Vec3 eye, Vec3 target);
@@ -268,6 +281,14 @@ void Bot::trace_status() {
   line << "autoplay: t " << frame_ / 60 << " s at (" << f.x << ", " << f.y << ", " << f.z << "), "
        << kinds[static_cast<int>(goal_.kind)] << " " << (goal_.object ? goal_.object->path() : std::string("-")) << ", "
        << plans[static_cast<int>(plan_.kind)] << (plan_.direct ? "" : " round") << ", seen " << times_seen;
+  e_.for_each_object(
+      [&](GameObject& o) {
+        auto* sight = o.get<madam_raycast>();
+        if (!sight || !sight->is_active_and_enabled()) return;
+        Vec3 eye = o.transform().position(), fw = o.transform().forward();
+        line << "; teacher at (" << eye.x << ", " << eye.z << ") facing " << std::lround(glm::degrees(std::atan2(fw.x, -fw.z)));
+      },
+      false);
   e_.log(line.str());
 }
 
@@ -277,12 +298,22 @@ GameObject* Bot::player() const {
 }
 
 void Bot::step() {
+  if (frame_ % 60 == 0) {  // a level may bring objects in as it goes
+    door_zones_.clear();
+    losing_zones_.clear();
+    e_.for_each_object(
+        [&](GameObject& o) {
+          if (o.get<AutoDoor>()) door_zones_.push_back(&o);
+          if (o.get<failtrigger>()) losing_zones_.push_back(&o);
+        },
+        true);
+  }
   ++frame_;
   if (frame_ % 60 == 0 && level_handeling::isCutSceneSkip) trace_status();
   InputState& in = input_state();
   in.move = {0.f, 0.f};
   watch_.observe(e_);
-  bool sees = watch_.any_sees_player(e_);
+  bool sees = watch_.any_sees_player();
   if (sees && !was_seen_) {
     ++times_seen;
     e_.log("autoplay: seen by the teacher at " + std::to_string(frame_) + " frames");
@@ -435,46 +466,40 @@ Goal Bot::choose_goal(Vec3 feet) {
 }
 
 // A press inside a door's zone swings the door instead of running the item step.
-bool in_door_zone(Vec3 feet) {
+bool in_door_zone(const Objects& zones, Vec3 feet) {
   bool inside = false;
-  Engine::get().for_each_object(
-      [&](GameObject& o) {
-        for (auto* z : o.get_all<AutoDoor>())
-          for (Vec3 d : {Vec3(0.f), Vec3(0.4f, 0.f, 0.f), Vec3(-0.4f, 0.f, 0.f), Vec3(0.f, 0.f, 0.4f), Vec3(0.f, 0.f, -0.4f)})
-            if (z->is_active_and_enabled() && z->contains(feet + d + Vec3(0.f, 0.5f, 0.f))) inside = true;
-      },
-      false);
+  for_each_active(zones, [&](GameObject& o) {
+    for (auto* z : o.get_all<AutoDoor>())
+      for (Vec3 d : {Vec3(0.f), Vec3(0.4f, 0.f, 0.f), Vec3(-0.4f, 0.f, 0.f), Vec3(0.f, 0.f, 0.4f), Vec3(0.f, 0.f, -0.4f)})
+        if (z->is_active_and_enabled() && z->contains(feet + d + Vec3(0.f, 0.5f, 0.f))) inside = true;
+  });
   return inside;
 }
 
 // The doorways the player cannot open: zones the door controller does not know (an untagged
 // zone, such as the back door of the new mode's levels).
-std::vector<Vec3> locked_doorways() {
+std::vector<Vec3> locked_doorways(const Objects& zones) {
   std::vector<Vec3> out;
-  Engine::get().for_each_object(
-      [&](GameObject& o) {
-        auto* z = o.get<AutoDoor>();
-        if (z && z->is_active_and_enabled() && !DoorControl::knows_zone(o.tag())) out.push_back(o.transform().position());
-      },
-      false);
+  for_each_active(zones, [&](GameObject& o) {
+    auto* z = o.get<AutoDoor>();
+    if (z && z->is_active_and_enabled() && !DoorControl::knows_zone(o.tag())) out.push_back(o.transform().position());
+  });
   return out;
 }
 
 // The losing zones (the pond, the fire of level 28): walking into one loses the level.
-std::vector<Box> losing_zones() {
+std::vector<Box> losing_zones(const Objects& traps) {
   std::vector<Box> out;
-  Engine::get().for_each_object(
-      [&](GameObject& o) {
-        auto* lose = o.get<failtrigger>();
-        if (!lose || !lose->is_active_and_enabled()) return;
-        for (auto* c : o.get_all<Collider>()) {
-          if (!c->is_active_and_enabled()) continue;
-          const Transform& t = o.transform();
-          Vec3 sc = glm::abs(t.lossy_scale());
-          out.push_back({t.position() + t.rotation() * (c->center * t.lossy_scale()), t.rotation(), 0.5f * c->size * sc});
-        }
-      },
-      false);
+  for_each_active(traps, [&](GameObject& o) {
+    auto* lose = o.get<failtrigger>();
+    if (!lose || !lose->is_active_and_enabled()) return;
+    for (auto* c : o.get_all<Collider>()) {
+      if (!c->is_active_and_enabled()) continue;
+      const Transform& t = o.transform();
+      Vec3 sc = glm::abs(t.lossy_scale());
+      out.push_back({t.position() + t.rotation() * (c->center * t.lossy_scale()), t.rotation(), 0.5f * c->size * sc});
+    }
+  });
   return out;
 }
 
@@ -526,7 +551,7 @@ const std::vector<Spot>& Bot::spots_of(GameObject& o, float reach, const std::st
       q.y = box->centre.y - 0.8f;
       auto feet = mesh()->nearest_point(q, {0.15f, 1.2f, 0.15f});
       if (!feet || hdist(*feet, q) > 0.2f) continue;
-      const bool zone = in_door_zone(*feet);
+      const bool zone = in_door_zone(door_zones_, *feet);
       Vec3 eye = *feet + Vec3(0.f, kEyeHeight, 0.f);
       for (Vec3 aim : aims) {
         Vec3 d = aim - eye;
@@ -553,6 +578,27 @@ std::optional<Vec3> Bot::sample_near(Vec3 around, float r_min, float r_max) {
   return std::nullopt;
 }
 
+// The floor points nearest `around` that she never looks at on her round.
+std::vector<Vec3> Bot::refuges_near(const Forecast& f, Vec3 around, size_t count) {
+  if (stands_.empty())
+    for (float y : {0.f, 0.15f, 3.15f, 6.15f})
+      for (float x = -13.f; x <= 15.f; x += 1.f)
+        for (float z = -16.f; z <= 8.f; z += 1.f)
+          if (auto q = mesh()->nearest_point({x, y + 0.1f, z}, {0.3f, 0.3f, 0.3f}); q && std::abs(q->y - y) < 0.3f)
+            stands_.push_back(*q);
+  std::vector<std::pair<float, Vec3>> near;
+  for (Vec3 p : stands_)
+    // Another floor is further than it looks: the stairs are a walk away.
+    if (float d = hdist(p, around) + 4.f * std::abs(p.y - around.y); d < 16.f) near.push_back({d, p});
+  std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Vec3> out;
+  for (auto& [d, p] : near) {
+    if (out.size() >= count) break;
+    if (f.lap_safe(p)) out.push_back(p);
+  }
+  return out;
+}
+
 // Chooses what to do and a way there that the teachers are not looking along; else a place out
 // of their sight to wait in; else the way that keeps out of sight longest.
 void Bot::decide(Vec3 feet) {
@@ -564,7 +610,9 @@ void Bot::decide(Vec3 feet) {
     still_frames_ += kReact;
   }
   Goal g = choose_goal(feet);
-  if (g.kind != goal_.kind || g.object != goal_.object.get() || hdist(g.spot.feet, goal_.spot.feet) > 0.05f) plan_ = {};
+  if ((g.kind != goal_.kind || g.object != goal_.object.get() || hdist(g.spot.feet, goal_.spot.feet) > 0.05f) &&
+      plan_.kind == Plan::Kind::Go)
+    plan_ = {};
   goal_ = g;
   Forecast f = watch_.forecast(*mesh(), kHorizon);
   const float speed = 2.6f;  // the walk, with its turns
@@ -576,8 +624,8 @@ void Bot::decide(Vec3 feet) {
     float length;
   };
   std::vector<Option> go, hide;
-  const std::vector<Vec3> locked = locked_doorways();
-  const std::vector<Box> losing = losing_zones();
+  const std::vector<Vec3> locked = locked_doorways(door_zones_);
+  const std::vector<Box> losing = losing_zones(losing_zones_);
   auto consider = [&](std::vector<Option>& into, std::vector<Vec3> corners, Plan::Kind kind, bool direct, float linger) {
     if (corners.empty() || through_any(corners, locked) || into_any(corners, losing)) return;
     float d = f.first_danger(corners, speed, 0.f, linger);
@@ -623,14 +671,34 @@ void Bot::decide(Vec3 feet) {
     plan_ = best->plan;
     return;
   }
-  // Nowhere to go unseen: wait where she will not look (this spot, or one nearby).
+  // Nowhere to go unseen: wait where she will not look (this spot, the one the bot is going to,
+  // or one nearby).
   consider(hide, {feet, feet}, Plan::Kind::Hide, true, kHorizon);
+  if (plan_.kind == Plan::Kind::Hide && plan_.next < plan_.corners.size()) {
+    std::vector<Vec3> rest{feet};
+    rest.insert(rest.end(), plan_.corners.begin() + static_cast<long>(plan_.next), plan_.corners.end());
+    consider(hide, std::move(rest), Plan::Kind::Hide, false, kHorizon);
+  }
   for (int i = 0; i < (f.chased() ? 24 : 16); ++i) {
     auto v = sample_near(feet, 1.f, i < 8 ? 5.f : 14.f);
     if (v) consider(hide, mesh()->find_path(feet, *v), Plan::Kind::Hide, false, kHorizon);
   }
-  for (auto& o : hide)
-    if (o.danger >= f.horizon() && (!best || o.length < best->length)) best = &o;
+  for (Vec3 r : refuges_near(f, feet, 4)) consider(hide, mesh()->find_path(feet, r), Plan::Kind::Hide, false, kHorizon);
+  if (goal_.kind != Goal::Kind::None && !f.chased())
+    for (int i = 0; i < 6; ++i)
+      if (auto v = sample_near(goal_.spot.feet, 1.5f, 8.f)) consider(hide, mesh()->find_path(feet, *v), Plan::Kind::Hide, false, kHorizon);
+  // Of the safe waits: one she never looks at, near what is to be done; else the nearest.
+  float best_score = 1e9f;
+  for (auto& o : hide) {
+    if (o.danger < f.horizon()) continue;
+    float score = o.length;
+    if (f.lap_safe(o.plan.corners.back()))
+      score += (goal_.kind == Goal::Kind::None ? 0.f : 0.5f * hdist(o.plan.corners.back(), goal_.spot.feet)) - 1000.f;
+    if (score < best_score) {
+      best_score = score;
+      best = &o;
+    }
+  }
   if (!best) {
     for (auto& o : hide) if (!best || o.danger > best->danger) best = &o;
     for (auto& o : go) if (!best || o.danger > best->danger) best = &o;
@@ -666,8 +734,7 @@ void Bot::walk(CharacterController& cc, Vec3 feet) {
 bool Bot::open_door_ahead(Vec3 feet) {
   Vec3 body = feet + Vec3(0.f, 0.5f, 0.f);
   bool waiting = false;
-  e_.for_each_object(
-      [&](GameObject& o) {
+  for_each_active(door_zones_, [&](GameObject& o) {
         for (auto* z : o.get_all<AutoDoor>()) {
           if (waiting || !z->is_active_and_enabled() || !z->door || !z->contains(body) || door_swing::is_open(*z->door)) continue;
           // Does the way go through this zone's closed leaf, within the next few metres?
@@ -694,8 +761,7 @@ bool Bot::open_door_ahead(Vec3 feet) {
           if (!through) continue;
           waiting = true;
         }
-      },
-      false);
+      });
   bool lit = DoorControl::Instance && DoorControl::Instance->button_lit();
   if (door_lit_seen_(waiting && lit) && frame_ >= press_ready_at_) press_action();
   return waiting;

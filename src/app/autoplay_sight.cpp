@@ -17,6 +17,8 @@ namespace {
 constexpr float kPoseStep = 0.1f;
 constexpr float kReactionTime = TeacherWatch::kReactionFrames / 60.f;       // seconds between forecast poses
 constexpr float kSweepStep = 8.f;       // degrees between poses of a turn at a corner
+constexpr float kEitherWayTurn = 170.f; // degrees: a turn this wide may go round either way
+constexpr uint64_t kLapFrames = 120;    // how often her round is looked at again
 constexpr float kBodyRadius = 0.3f;     // the player's capsule, a little fattened
 constexpr float kBodyHeight = 1.8f;
 constexpr float kChaseReach = 2.2f;     // closer than this to a chaser is too close (she catches at 1)
@@ -51,37 +53,83 @@ float clear_length(Engine& e, Vec3 eye, Vec3 forward, float distance, uint32_t p
   return hit ? hit->distance : distance;
 }
 
+// Her way from `from` to each waypoint in turn and back to the first, along the mesh.
+std::vector<Vec3> route_line(const nav::NavMesh& mesh, Vec3 from, const std::vector<Vec3>& route) {
+  std::vector<Vec3> line{from};
+  for (size_t k = 0; k < route.size() + 1 && line.size() < 64; ++k) {
+    Vec3 to = route[k % route.size()];
+    auto corners = mesh.find_path(from, to);
+    if (corners.size() < 2) corners = {from, to};
+    line.insert(line.end(), corners.begin() + 1, corners.end());
+    from = to;
+  }
+  return line;
+}
+
+// Her poses walking the line at `speed` for `span` seconds: add(t, feet, facing).
+template <class Add> void walk_poses(const std::vector<Vec3>& line, Vec3 facing, float speed, float span, Add&& add) {
+  float t = 0;
+  for (size_t i = 0; i + 1 < line.size() && t <= span; ++i) {
+    Vec3 dir = heading(line[i], line[i + 1], facing);
+    float turn = glm::degrees(std::acos(std::clamp(glm::dot(facing, dir), -1.f, 1.f)));
+    if (turn > kSweepStep) {
+      // She turns the short way round (her agent turns toward its walk); only at a U-turn is
+      // either way as likely.
+      float side = facing.x * dir.z - facing.z * dir.x;
+      for (float way : {1.f, -1.f}) {
+        bool short_way = (side >= 0) == (way > 0);
+        if (!short_way && turn < kEitherWayTurn) continue;
+        float sweep = short_way ? turn : 360.f - turn;
+        for (int k = 1; k <= static_cast<int>(sweep / kSweepStep); ++k) {
+          float a = glm::radians(kSweepStep * static_cast<float>(k)) * way;
+          Vec3 d{facing.x * std::cos(a) - facing.z * std::sin(a), 0.f, facing.x * std::sin(a) + facing.z * std::cos(a)};
+          add(t, line[i], d);
+        }
+      }
+    }
+    facing = dir;
+    float len = glm::length(flat(line[i + 1] - line[i]));
+    for (float x = 0; x < len && t <= span; x += speed * kPoseStep, t += kPoseStep)
+      add(t, line[i] + (line[i + 1] - line[i]) * (x / std::max(len, 1e-3f)), dir);
+  }
+}
+
 }  // namespace
 
 void TeacherWatch::observe(Engine& engine) {
+  if (observed_++ % 60 == 0) {
+    eyes_.clear();
+    engine.for_each_object([&](GameObject& o) { if (o.get<madam_raycast>()) eyes_.push_back(&o); }, true);
+  }
   std::vector<TeacherSeen> now;
-  engine.for_each_object(
-      [&](GameObject& o) {
-        auto* sight = o.get<madam_raycast>();
-        if (!sight || !sight->is_active_and_enabled() || sight->distance <= 0) return;
-        TeacherSeen seen;
-        seen.eye = o.transform().position();
-        seen.forward = heading({0.f, 0.f, 0.f}, o.transform().forward(), {0.f, 0.f, -1.f});
-        seen.distance = static_cast<float>(sight->distance);
-        GameObject* body = o.parent() ? o.parent() : &o;
-        seen.feet = body->transform().position();
-        if (auto* w = body->get<pathFollower>(); w && w->is_active_and_enabled()) read_walker(*w, seen);
-        else if (auto* w2 = body->get<l2_charWalk>(); w2 && w2->is_active_and_enabled()) read_walker(*w2, seen);
-        now.push_back(std::move(seen));
-      },
-      false);
+  for (GameObject* o : eyes()) {
+    auto* sight = o->get<madam_raycast>();
+    if (!sight || !sight->is_active_and_enabled() || sight->distance <= 0) continue;
+    TeacherSeen seen;
+    seen.eye = o->transform().position();
+    seen.forward = heading({0.f, 0.f, 0.f}, o->transform().forward(), {0.f, 0.f, -1.f});
+    seen.distance = static_cast<float>(sight->distance);
+    GameObject* body = o->parent() ? o->parent() : o;
+    seen.feet = body->transform().position();
+    if (auto* w = body->get<pathFollower>(); w && w->is_active_and_enabled()) read_walker(*w, seen);
+    else if (auto* w2 = body->get<l2_charWalk>(); w2 && w2->is_active_and_enabled()) read_walker(*w2, seen);
+    now.push_back(std::move(seen));
+  }
   frames_.push_back(std::move(now));
   while (frames_.size() > static_cast<size_t>(kReactionFrames) + 1) frames_.pop_front();
 }
 
-bool TeacherWatch::any_sees_player(Engine& engine) const {
-  bool sees = false;
-  engine.for_each_object(
-      [&](GameObject& o) {
-        if (auto* s = o.get<madam_raycast>(); s && s->is_active_and_enabled() && s->sees_player()) sees = true;
-      },
-      false);
-  return sees;
+std::vector<GameObject*> TeacherWatch::eyes() const {
+  std::vector<GameObject*> out;
+  for (const auto& r : eyes_)
+    if (GameObject* o = r.get(); o && o->active_in_hierarchy()) out.push_back(o);
+  return out;
+}
+
+bool TeacherWatch::any_sees_player() const {
+  for (GameObject* o : eyes())
+    if (auto* s = o->get<madam_raycast>(); s && s->is_active_and_enabled() && s->sees_player()) return true;
+  return false;
 }
 
 Forecast TeacherWatch::forecast(const nav::NavMesh& mesh, float horizon) const {
@@ -98,6 +146,10 @@ Forecast TeacherWatch::forecast(const nav::NavMesh& mesh, float horizon) const {
   }
   const float span = horizon + f.delay_;
 
+  // Her whole round, from every waypoint to the next: the same from lap to lap, so made again
+  // only now and then (a door opened or closed changes how far she sees).
+  const bool new_lap = !lap_ || observed_ >= lap_made_ + kLapFrames;
+  auto lap = std::make_shared<std::vector<TeacherPose>>();
   for (const TeacherSeen& s : frames_.front()) {
     f.walkers_.push_back(s.feet);
     if (s.chasing) {
@@ -105,52 +157,50 @@ Forecast TeacherWatch::forecast(const nav::NavMesh& mesh, float horizon) const {
       continue;
     }
     const float eye_height = s.eye.y - s.feet.y;
-    auto add = [&](float t, Vec3 feet, Vec3 forward) {
+    auto pose = [&](float t, Vec3 feet, Vec3 forward, bool still) {
       Vec3 eye = feet + Vec3(0.f, eye_height, 0.f);
-      f.poses_.push_back({t, eye, forward, clear_length(e, eye, forward, s.distance, player_body)});
+      return TeacherPose{t, eye, forward, clear_length(e, eye, forward, s.distance, player_body), still};
     };
+    auto add = [&](float t, Vec3 feet, Vec3 forward) { f.poses_.push_back(pose(t, feet, forward, false)); };
     // Standing where she is, looking where she looks: she may not walk on at once.
-    if (!s.moving)
-      for (float t = 0; t <= span; t += 4 * kPoseStep) add(t, s.feet, s.forward);
+    if (!s.moving) {
+      for (float t = 0; t <= span; t += 4 * kPoseStep) f.poses_.push_back(pose(t, s.feet, s.forward, true));
+      if (new_lap) lap->push_back(pose(0, s.feet, s.forward, true));
+    }
     if (s.route.empty()) continue;
     // Walking her route: along the mesh from waypoint to waypoint, sweeping her sight round
     // each corner as she turns.
-    std::vector<Vec3> line{s.feet};
-    Vec3 from = s.feet;
-    for (size_t k = 0; k < s.route.size() + 1 && line.size() < 64; ++k) {
-      Vec3 to = s.route[k % s.route.size()];
-      auto corners = mesh.find_path(from, to);
-      if (corners.size() < 2) corners = {from, to};
-      line.insert(line.end(), corners.begin() + 1, corners.end());
-      from = to;
-    }
-    float t = 0;
-    Vec3 facing = s.forward;
-    for (size_t i = 0; i + 1 < line.size() && t <= span; ++i) {
-      Vec3 dir = heading(line[i], line[i + 1], facing);
-      float turn = glm::degrees(std::acos(std::clamp(glm::dot(facing, dir), -1.f, 1.f)));
-      if (turn > kSweepStep) {
-        // She turns the short way round; near a U-turn either way is as likely.
-        float side = facing.x * dir.z - facing.z * dir.x;
-        for (float way : {1.f, -1.f}) {
-          bool short_way = (side >= 0) == (way > 0);
-          if (!short_way && turn < 110.f) continue;
-          float sweep = short_way ? turn : 360.f - turn;
-          for (int k = 1; k <= static_cast<int>(sweep / kSweepStep); ++k) {
-            float a = glm::radians(kSweepStep * static_cast<float>(k)) * way;
-            Vec3 d{facing.x * std::cos(a) - facing.z * std::sin(a), 0.f, facing.x * std::sin(a) + facing.z * std::cos(a)};
-            add(t, line[i], d);
-          }
-        }
-      }
-      facing = dir;
-      float len = glm::length(flat(line[i + 1] - line[i]));
-      for (float x = 0; x < len && t <= span; x += s.speed * kPoseStep, t += kPoseStep)
-        add(t, line[i] + (line[i + 1] - line[i]) * (x / std::max(len, 1e-3f)), dir);
+    walk_poses(route_line(mesh, s.feet, s.route), s.forward, s.speed, span, add);
+    if (new_lap) {
+      std::vector<Vec3> round = route_line(mesh, s.route.front(), s.route);
+      if (round.size() >= 2)
+        walk_poses(round, heading(round[0], round[1], s.forward), s.speed, 1e9f,
+                   [&](float t, Vec3 feet, Vec3 forward) { lap->push_back(pose(t, feet, forward, false)); });
     }
   }
+  if (new_lap) {
+    lap_ = std::move(lap);
+    lap_made_ = observed_;
+  }
+  f.lap_ = lap_;
   std::sort(f.poses_.begin(), f.poses_.end(), [](const TeacherPose& a, const TeacherPose& b) { return a.t < b.t; });
   return f;
+}
+
+// Whether her sight from the pose, or her body, meets a player standing at `feet`.
+bool Forecast::sees(const TeacherPose& p, Vec3 feet) {
+  if (glm::length(flat(feet - p.eye)) < kBumpReach && std::abs(feet.y + 1.6f - p.eye.y) < 1.5f) return true;
+  if (p.eye.y < feet.y || p.eye.y > feet.y + kBodyHeight) return false;  // the ray passes over or under
+  Vec3 w = flat(feet - p.eye);
+  float along = glm::dot(w, p.forward);
+  if (along < -kBodyRadius || along > p.distance + kBodyRadius) return false;  // behind her, or hidden
+  float side = glm::length(w - p.forward * along);
+  float margin = kBodyRadius + (p.still ? 0.1f : 0.25f + 0.06f * along);  // her facing wobbles with her steps
+  return side <= margin;
+}
+
+bool Forecast::lap_safe(Vec3 feet) const {
+  return !lap_ || std::none_of(lap_->begin(), lap_->end(), [&](const TeacherPose& p) { return sees(p, feet); });
 }
 
 bool Forecast::danger(Vec3 feet, float t) const {
@@ -171,18 +221,8 @@ bool Forecast::danger(Vec3 feet, float t) const {
       if (glm::length(flat(feet - w)) < kBumpReach && std::abs(feet.y - w.y) < 1.5f) return true;
   auto lo = std::lower_bound(poses_.begin(), poses_.end(), at - slack,
                              [](const TeacherPose& p, float v) { return p.t < v; });
-  for (auto it = lo; it != poses_.end() && it->t <= at + slack; ++it) {
-    const TeacherPose& p = *it;
-    if (glm::length(flat(feet - p.eye)) < kBumpReach && std::abs(feet.y + 1.6f - p.eye.y) < 1.5f) return true;
-    if (p.eye.y < feet.y || p.eye.y > feet.y + kBodyHeight) continue;  // the ray passes over or under
-    Vec3 w = flat(feet - p.eye);
-    float along = glm::dot(w, p.forward);
-    if (along < -kBodyRadius || along > p.distance + kBodyRadius) continue;  // behind her, or hidden
-    float side = glm::length(w - p.forward * along);
-    float margin = kBodyRadius + 0.25f + 0.06f * along;  // her facing wobbles with her steps
-    if (side > margin) continue;
-    return true;
-  }
+  for (auto it = lo; it != poses_.end() && it->t <= at + slack; ++it)
+    if (sees(*it, feet)) return true;
   return false;
 }
 
@@ -197,9 +237,9 @@ float Forecast::first_danger(const std::vector<Vec3>& corners, float speed, floa
       if (t >= kReactionTime && danger(a + (b - a) * (x / std::max(len, 1e-3f)), t)) return t;
     }
   }
-  Vec3 end = corners.empty() ? Vec3(0.f) : corners.back();
+  Vec3 last = corners.empty() ? Vec3(0.f) : corners.back();
   for (float s = 0; s <= stay && t <= horizon_; s += 0.2f, t += 0.2f)
-    if (!corners.empty() && t >= kReactionTime && danger(end, t)) return t;
+    if (!corners.empty() && t >= kReactionTime && danger(last, t)) return t;
   return horizon_;
 }
 

@@ -9,11 +9,14 @@
 //   if (f.danger(feet, 2.5f)) ...            // on a sight line or near a chaser 2.5 s from now
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "engine/nav/navmesh.h"
 #include "platform/math.h"
+#include "platform/object.h"
 
 namespace ph {
 
@@ -38,6 +41,7 @@ struct TeacherPose {
   Vec3 eye;
   Vec3 forward;
   float distance;
+  bool still = false;  // standing: her facing does not wobble
 };
 
 class Forecast {
@@ -47,13 +51,17 @@ class Forecast {
   // The earliest danger along a walk (corners, walked at `speed` after `start` seconds, then
   // standing at the end for `stay` seconds); `horizon` when none comes first.
   float first_danger(const std::vector<Vec3>& corners, float speed, float start, float stay) const;
+  // Out of her sight all round her route, whenever she comes by: a place to wait in for long.
+  bool lap_safe(Vec3 feet) const;
   float horizon() const { return horizon_; }
   bool chased() const { return !chasers_.empty(); }
   float nearest_chaser(Vec3 feet) const;  // metres, or a large number
 
  private:
   friend class TeacherWatch;
+  static bool sees(const TeacherPose& p, Vec3 feet);
   std::vector<TeacherPose> poses_;   // every teacher, in time order
+  std::shared_ptr<const std::vector<TeacherPose>> lap_;  // every teacher, once round her route
   std::vector<Vec3> chasers_;        // feet of the teachers running after the player
   std::vector<Vec3> walkers_;        // feet of every teacher (a bump is as bad as a look)
   Vec3 target_{0.f};                 // the player when the forecast was made: what a chaser runs at
@@ -69,10 +77,15 @@ class TeacherWatch {
   void clear() { frames_.clear(); }
   // What the bot has seen (kReactionFrames old), projected forward over `horizon` seconds.
   Forecast forecast(const nav::NavMesh& mesh, float horizon) const;
-  bool any_sees_player(Engine& engine) const;  // some sight ray hits the player this frame
+  bool any_sees_player() const;  // some sight ray hits the player this frame
 
  private:
   std::deque<std::vector<TeacherSeen>> frames_;
+  std::vector<Ref<GameObject>> eyes_;  // the objects with a sight ray, looked up once a second
+  uint64_t observed_ = 0;
+  std::vector<GameObject*> eyes() const;  // those of them in play
+  mutable std::shared_ptr<const std::vector<TeacherPose>> lap_;  // her round, made now and then
+  mutable uint64_t lap_made_ = 0;
 };
 
 }  // namespace ph
