@@ -308,7 +308,7 @@ TEST(NavMeshBuild, BuildingInStripsGivesTheSameDataAsOnePass) {
     };
     for (const auto& f : fixtures) {
         const detail::DetourData whole = detail::build_detour_data(f.in, std::numeric_limits<int>::max());
-        for (int rows : {3, detail::kStripRows}) {
+        for (int rows : {1, 5, 32}) {
             SCOPED_TRACE(std::string(f.name) + ", strips of " + std::to_string(rows) + " rows");
             const detail::DetourData strips = detail::build_detour_data(f.in, rows);
             ASSERT_EQ(strips.size(), whole.size());

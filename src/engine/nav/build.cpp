@@ -153,6 +153,11 @@ public:
         for (int first = 0; first < h; first += strip_rows) {
             const int last = std::min(h, first + strip_rows) - 1;
             const int lo = std::max(0, first - 1), hi = std::min(h - 1, last + 1);
+            // Recast clamps a triangle's rows to the grid: a grid that ends at the strip's last row
+            // stops each triangle there, and the rows before it are the same as in the whole grid.
+            // Rows before the strip must still be rasterised, as each row is cut from what the rows
+            // before it left of the triangle.
+            solid_.height = hi + 1;
             for (int t = 0; t < in.count; ++t) {
                 const auto [x0, x1, z0, z1] = reach[size_t(t)];
                 if (z1 < lo || z0 > hi) continue;
@@ -161,9 +166,9 @@ public:
                 if (!rcRasterizeTriangle(&ctx_, &v[tri[0] * 3], &v[tri[1] * 3], &v[tri[2] * 3], in.areas[t], solid_,
                                          cfg_.walkableClimb))
                     fail("rasterisation", ctx_);
-                for (int z = z0; z <= z1; ++z)
-                    if (z < lo || z > hi) release(x0, x1, z);
+                for (int z = z0; z < lo; ++z) release(x0, x1, z);
             }
+            solid_.height = h;
             filter_rows(lo, hi);
             Strip& strip = strips_.emplace_back();
             const size_t walkable = walkable_spans(first, last);  // exact, so no vector grows twice its size
