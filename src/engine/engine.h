@@ -123,7 +123,8 @@ class Engine {
   // Objects depth-first in file order, survivors first; inactive subtrees only if include_inactive,
   // and never one being destroyed. An inline walk: lookups run it many times a frame.
   template <class F> void for_each_object(F&& fn, bool include_inactive) const {
-    static_assert(std::is_void_v<std::invoke_result_t<F&, GameObject&>>, "find_object stops at a match");
+    static_assert(std::is_void_v<std::invoke_result_t<F&, GameObject&>>,
+                  "for_each_object visits every object; find_object stops at a match");
     find_object([&](GameObject& o) { fn(o); return false; }, include_inactive);
   }
   // The first object of that walk for which pred holds; the walk stops there.
