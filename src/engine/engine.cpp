@@ -260,17 +260,6 @@ void Engine::fixed_step() {
 // ---------------------------------------------------------------------------------------------
 // Objects and their lifecycle
 
-void Engine::for_each_object(const std::function<void(GameObject&)>& fn, bool include_inactive) const {
-  std::function<void(GameObject&)> walk = [&](GameObject& o) {
-    if (!include_inactive && !o.active_self()) return;
-    if (o.pending_destroy) return;
-    fn(o);
-    for (size_t i = 0; i < o.children().size(); ++i) walk(*o.children()[i]);
-  };
-  for (auto* list : {&survivors_, &roots_})
-    for (size_t i = 0; i < list->size(); ++i) walk(*(*list)[i]);
-}
-
 GameObject* Engine::find_by_path(std::string_view path) const {
   if (!path.empty() && path.front() == '/') path.remove_prefix(1);
   size_t slash = path.find('/');

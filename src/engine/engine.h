@@ -22,6 +22,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/frame_stats.h"
@@ -119,7 +120,20 @@ class Engine {
   const std::vector<std::unique_ptr<GameObject>>& survivors() const { return survivors_; }
   const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
   void add_root(std::unique_ptr<GameObject> o);
-  void for_each_object(const std::function<void(GameObject&)>& fn, bool include_inactive) const;
+  // Objects depth-first in file order, survivors first; inactive subtrees only if include_inactive,
+  // and never one being destroyed. An inline walk: lookups run it many times a frame.
+  template <class F> void for_each_object(F&& fn, bool include_inactive) const {
+    static_assert(std::is_void_v<std::invoke_result_t<F&, GameObject&>>,
+                  "for_each_object visits every object; find_object stops at a match");
+    find_object([&](GameObject& o) { fn(o); return false; }, include_inactive);
+  }
+  // The first object of that walk for which pred holds; the walk stops there.
+  template <class Pred> GameObject* find_object(Pred&& pred, bool include_inactive) const {
+    for (auto* list : {&survivors_, &roots_})
+      for (size_t i = 0; i < list->size(); ++i)
+        if (GameObject* found = find_below(*(*list)[i], pred, include_inactive)) return found;
+    return nullptr;
+  }
   GameObject* find_by_path(std::string_view path) const;  // active or not
   void destroy(GameObject* o);
   void dont_destroy_on_load(GameObject* o);
@@ -212,6 +226,14 @@ class Engine {
 
   EngineOptions options_;
   std::vector<std::string> build_;
+  template <class Pred> static GameObject* find_below(GameObject& o, Pred& pred, bool include_inactive) {
+    if ((!include_inactive && !o.active_self()) || o.pending_destroy) return nullptr;
+    if (pred(o)) return &o;
+    for (size_t i = 0; i < o.children().size(); ++i)  // pred may add children
+      if (GameObject* found = find_below(*o.children()[i], pred, include_inactive)) return found;
+    return nullptr;
+  }
+
   std::vector<std::unique_ptr<GameObject>> survivors_;
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::string scene_name_;

@@ -1,6 +1,9 @@
 #include "platform/object.h"
 
 #include <algorithm>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
 
 #include "engine/engine.h"
 #include "platform/routine.h"
@@ -182,8 +185,16 @@ std::unique_ptr<GameObject> GameObject::detach_child(GameObject* child) {
   return out;
 }
 
+uint32_t component_type_index(const Component& c) {
+  static std::mutex mutex;
+  static std::unordered_map<std::type_index, uint32_t> indices;
+  std::lock_guard lock(mutex);
+  return indices.try_emplace(std::type_index(typeid(c)), static_cast<uint32_t>(indices.size() + 1)).first->second;
+}
+
 Component* GameObject::add_component(std::unique_ptr<Component> c) {
   c->owner_ = this;
+  c->type_index_ = component_type_index(*c);
   Component* raw = c.get();
   components_.push_back(std::move(c));
   if (Engine::exists()) Engine::get().component_added(*raw);
@@ -192,28 +203,16 @@ Component* GameObject::add_component(std::unique_ptr<Component> c) {
 
 GameObject* GameObject::Find(std::string_view name_or_path) {
   if (!Engine::exists()) return nullptr;
-  GameObject* found = nullptr;
   if (name_or_path.find('/') != std::string_view::npos) {
-    found = Engine::get().find_by_path(name_or_path);
+    GameObject* found = Engine::get().find_by_path(name_or_path);
     return found && found->active_in_hierarchy() ? found : nullptr;
   }
-  Engine::get().for_each_object(
-      [&](GameObject& o) {
-        if (!found && o.name() == name_or_path) found = &o;
-      },
-      false);
-  return found;
+  return Engine::get().find_object([&](GameObject& o) { return o.name() == name_or_path; }, false);
 }
 
 GameObject* GameObject::FindWithTag(std::string_view tag) {
   if (!Engine::exists()) return nullptr;
-  GameObject* found = nullptr;
-  Engine::get().for_each_object(
-      [&](GameObject& o) {
-        if (!found && o.tag() == tag) found = &o;
-      },
-      false);
-  return found;
+  return Engine::get().find_object([&](GameObject& o) { return o.tag() == tag; }, false);
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {

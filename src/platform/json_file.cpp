@@ -1,5 +1,6 @@
 #include "platform/json_file.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace ph {
@@ -76,14 +77,21 @@ std::optional<json> read_json_file(const std::filesystem::path& file, std::strin
     error = file.string() + ": cannot read the file";
     return std::nullopt;
   }
-  // Read one byte past the limit, so a file that grows meanwhile is still caught.
-  std::string text(kMaxJsonBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  // Read up to one byte past the limit, so a file that grows meanwhile is still caught, in chunks:
+  // a buffer of the whole limit would be touched page by page and stay in the process's peak memory.
+  std::string text;
+  text.reserve(std::min<std::uintmax_t>(std::filesystem::file_size(file, ec), kMaxJsonBytes) + 1);
+  char chunk[1 << 16];
+  while (text.size() <= kMaxJsonBytes) {
+    const size_t want = std::min(sizeof chunk, kMaxJsonBytes + 1 - text.size());
+    in.read(chunk, static_cast<std::streamsize>(want));
+    text.append(chunk, static_cast<size_t>(in.gcount()));
+    if (static_cast<size_t>(in.gcount()) < want) break;
+  }
   if (in.bad()) {
     error = file.string() + ": cannot read the file";
     return std::nullopt;
   }
-  text.resize(static_cast<size_t>(in.gcount()));
   if (text.size() > kMaxJsonBytes) {
     error = file.string() + ": larger than " + std::to_string(kMaxJsonBytes >> 20) + " MiB";
     return std::nullopt;

@@ -6,6 +6,7 @@
 // that read null once the target is destroyed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -240,12 +241,36 @@ class Component : public Object {
   friend class Engine;
   friend class GameObject;
   friend struct ObjectInternals;
+  template <class T> friend T* component_cast(Component* c);
   GameObject* owner_ = nullptr;
+  uint32_t type_index_ = 0;  // of its concrete class, from add_component; 0 until then
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
   uint64_t added_frame_ = 0;
 };
+
+// A dense index per concrete component class, from 1, the same on every thread.
+uint32_t component_type_index(const Component& c);
+
+// dynamic_cast<T*>, remembered. GCC's dynamic_cast compares class names with strcmp at every base
+// it tries, and lookups by type run over every object many times a frame. The answer for one
+// concrete class never changes, so each thread keeps, per T, the offset of T in each class it met.
+template <class T>
+T* component_cast(Component* c) {
+  constexpr std::ptrdiff_t kUnknown = PTRDIFF_MAX, kNotT = PTRDIFF_MIN;
+  if (!c || c->type_index_ == 0) return dynamic_cast<T*>(c);
+  thread_local std::vector<std::ptrdiff_t> offsets;  // by type index
+  if (c->type_index_ >= offsets.size()) offsets.resize(c->type_index_ + 1, kUnknown);
+  std::ptrdiff_t& offset = offsets[c->type_index_];
+  auto* bytes = reinterpret_cast<char*>(c);
+  if (offset == kUnknown) {
+    T* t = dynamic_cast<T*>(c);
+    offset = t ? reinterpret_cast<char*>(t) - bytes : kNotT;
+    return t;
+  }
+  return offset == kNotT ? nullptr : reinterpret_cast<T*>(bytes + offset);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Template implementations
@@ -253,7 +278,7 @@ class Component : public Object {
 template <class T>
 T* GameObject::get() const {
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (auto* t = component_cast<T>(c.get())) return t;
   return nullptr;
 }
 
@@ -261,7 +286,7 @@ template <class T>
 std::vector<T*> GameObject::get_all() const {
   std::vector<T*> out;
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (auto* t = component_cast<T>(c.get())) out.push_back(t);
   return out;
 }
 

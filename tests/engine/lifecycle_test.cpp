@@ -283,6 +283,47 @@ TEST_F(Lifecycle, FindByNameTagAndPath) {
   EXPECT_EQ(GameObject::FindWithTag("door"), &f.obj("door2"));
 }
 
+// A second base ahead of Component puts the component at an offset inside its object, the case a
+// remembered cast must get right.
+struct Marker {
+  virtual ~Marker() = default;
+  int mark = 7;
+};
+class Marked : public Marker, public Behaviour<Marked> {
+ public:
+  static constexpr const char* kTypeName = "Marked";
+};
+class Unmarked : public Behaviour<Unmarked> {
+ public:
+  static constexpr const char* kTypeName = "Unmarked";
+};
+PH_REGISTER(Marked)
+PH_REGISTER(Unmarked)
+
+TEST_F(Lifecycle, ComponentLookupsByTypeFindEachBaseAndMissTheRest) {
+  test::SceneFixture f({{"one", R"({"objects": [{"name": "a"}, {"name": "b"}]})"}});
+  f.engine->load_scene(0);
+  f.engine->frame();
+  GameObject& a = f.obj("a");
+  GameObject& b = f.obj("b");
+  Unmarked* plain = a.add<Unmarked>();
+  Marked* first = a.add<Marked>();
+  Marked* second = b.add<Marked>();
+  for (int round = 0; round < 2; ++round) {  // the first lookup of a pair learns, the second remembers
+    SCOPED_TRACE(round);
+    EXPECT_EQ(a.get<Marked>(), first);
+    EXPECT_EQ(b.get<Marked>(), second);
+    EXPECT_EQ(a.get<Unmarked>(), plain);
+    EXPECT_EQ(b.get<Unmarked>(), nullptr);
+    ASSERT_NE(a.get<Marker>(), nullptr);
+    EXPECT_EQ(a.get<Marker>(), static_cast<Marker*>(first));
+    EXPECT_EQ(b.get<Marker>()->mark, 7);
+    EXPECT_EQ(a.get_all<Component>().size(), 2u);
+    EXPECT_EQ(a.get_all<Marker>(), std::vector<Marker*>{first});
+    EXPECT_EQ(a.get<Recorder>(), nullptr);
+  }
+}
+
 TEST_F(Lifecycle, RefsReadNullOnceTheTargetIsDestroyed) {
   test::SceneFixture f({{"one", R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "id": "a"}]}]})"}});
   f.engine->load_scene(0);

@@ -1,3 +1,4 @@
+#include "engine/nav/build.h"
 #include "engine/nav/navmesh.h"
 #include "nav/fixture.h"
 
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <random>
 
 namespace ph::nav::test {
 namespace {
@@ -274,6 +276,44 @@ TEST(NavMeshBuild, ContentHashCoversGeometryAndEveryParameter) {
         BuildInput in = base;
         changes[i](in);
         EXPECT_NE(content_hash(in), content_hash(base)) << "change " << i;
+    }
+}
+
+// A tumble of boxes over a floor: tilted slabs, stacked crates, steps and gaps, so that strips of a
+// few rows cut through ledges, slopes and climbable rises.
+BuildInput box_tumble() {
+    BuildInput in;
+    add_aabb(in, {-6, -0.2f, -6}, {6, 0, 6});
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(0.f, 1.f);
+    for (int i = 0; i < 60; ++i) {
+        const glm::vec3 c{-5.5f + 11 * u(rng), 1.5f * u(rng), -5.5f + 11 * u(rng)};
+        const glm::vec3 half{0.2f + 1.2f * u(rng), 0.05f + 0.4f * u(rng), 0.2f + 1.2f * u(rng)};
+        const glm::mat4 m = glm::rotate(at(c), 0.6f * (u(rng) - 0.5f), glm::normalize(glm::vec3(u(rng), 2 * u(rng), u(rng))));
+        add_box(in, m, half);
+    }
+    return in;
+}
+
+TEST(NavMeshBuild, BuildingInStripsGivesTheSameDataAsOnePass) {
+    struct Fixture {
+        const char* name;
+        BuildInput in;
+    };
+    BuildInput off_grid = two_storey();
+    for (auto& v : off_grid.vertices) v += kOffGrid;
+    const Fixture fixtures[] = {
+        {"two storeys", two_storey()}, {"two storeys off the grid", off_grid}, {"stairs up +z", stairs(1)},
+        {"stairs up -z", stairs(-1)},  {"box tumble", box_tumble()},
+    };
+    for (const auto& f : fixtures) {
+        const detail::DetourData whole = detail::build_detour_data(f.in, std::numeric_limits<int>::max());
+        for (int rows : {1, 5, 32}) {
+            SCOPED_TRACE(std::string(f.name) + ", strips of " + std::to_string(rows) + " rows");
+            const detail::DetourData strips = detail::build_detour_data(f.in, rows);
+            ASSERT_EQ(strips.size(), whole.size());
+            EXPECT_EQ(std::memcmp(strips.data(), whole.data(), size_t(whole.size())), 0);
+        }
     }
 }
 

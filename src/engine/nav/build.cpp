@@ -4,8 +4,10 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
+#include <RecastAlloc.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -101,9 +103,221 @@ template <class T> using RcPtr = std::unique_ptr<T, RcDeleter>;
     throw NavError("nav build: " + step + " failed" + (ctx.errors.empty() ? "" : ": " + ctx.errors));
 }
 
+// Marks low obstacles, ledges and low ceilings unwalkable, in the order the rest of the build expects.
+void filter_walkable(Context& ctx, const rcConfig& cfg, rcHeightfield& solid) {
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, solid);
+}
+
+struct Triangles {
+    const float* verts;
+    const int* tris;
+    const unsigned char* areas;
+    int count;
+};
+
+// The heightfield of the whole input holds a span for every wall, floor and ceiling over every cell
+// (12 MB for the house), though only the compact heightfield of walkable spans goes on. So the
+// solid heightfield is built a strip of rows at a time, each strip with one row more on either side
+// for the ledge filter, which looks one cell over; the filters read nothing further. Rasterising
+// into the whole grid keeps every span exactly as a single pass makes it, and spans a triangle
+// leaves outside the strip go straight back to the free list. The connections are then found over
+// the whole compact heightfield as Recast does, so the result is the same, byte for byte.
+class StripCompactor {
+public:
+    StripCompactor(Context& ctx, const rcConfig& cfg, rcHeightfield& solid, rcCompactHeightfield& chf)
+        : ctx_(ctx), cfg_(cfg), solid_(solid), chf_(chf) {}
+
+    void build(const Triangles& in, int strip_rows) {
+        const int w = cfg_.width, h = cfg_.height;
+        // Cells and rows each triangle may touch, one more either way than Recast's own reckoning.
+        std::vector<std::array<int, 4>> reach(size_t(in.count));
+        const float ics = 1.f / cfg_.cs;
+        for (int t = 0; t < in.count; ++t) {
+            glm::vec2 lo(1e30f), hi(-1e30f);
+            for (int k = 0; k < 3; ++k) {
+                const float* v = &in.verts[in.tris[t * 3 + k] * 3];
+                lo = glm::min(lo, glm::vec2(v[0], v[2]));
+                hi = glm::max(hi, glm::vec2(v[0], v[2]));
+            }
+            auto cell = [&](float v, float o, int n, int pad) {
+                return std::clamp(static_cast<int>((v - o) * ics) + pad, 0, n - 1);
+            };
+            reach[size_t(t)] = {cell(lo.x, cfg_.bmin[0], w, -1), cell(hi.x, cfg_.bmin[0], w, 1),
+                                cell(lo.y, cfg_.bmin[2], h, -1), cell(hi.y, cfg_.bmin[2], h, 1)};
+        }
+        chf_.cells = static_cast<rcCompactCell*>(rcAlloc(sizeof(rcCompactCell) * size_t(w) * size_t(h), RC_ALLOC_PERM));
+        if (!chf_.cells) fail("compact heightfield", ctx_);
+        std::fill_n(chf_.cells, size_t(w) * size_t(h), rcCompactCell{0, 0});
+        for (int first = 0; first < h; first += strip_rows) {
+            const int last = std::min(h, first + strip_rows) - 1;
+            const int lo = std::max(0, first - 1), hi = std::min(h - 1, last + 1);
+            // Recast clamps a triangle's rows to the grid: a grid that ends at the strip's last row
+            // stops each triangle there, and the rows before it are the same as in the whole grid.
+            // Rows before the strip must still be rasterised, as each row is cut from what the rows
+            // before it left of the triangle.
+            solid_.height = hi + 1;
+            for (int t = 0; t < in.count; ++t) {
+                const auto [x0, x1, z0, z1] = reach[size_t(t)];
+                if (z1 < lo || z0 > hi) continue;
+                const float* v = in.verts;
+                const int* tri = &in.tris[t * 3];
+                if (!rcRasterizeTriangle(&ctx_, &v[tri[0] * 3], &v[tri[1] * 3], &v[tri[2] * 3], in.areas[t], solid_,
+                                         cfg_.walkableClimb))
+                    fail("rasterisation", ctx_);
+                for (int z = z0; z < lo; ++z) release(x0, x1, z);
+            }
+            solid_.height = h;
+            filter_rows(lo, hi);
+            Strip& strip = strips_.emplace_back();
+            const size_t walkable = walkable_spans(first, last);  // exact, so no vector grows twice its size
+            strip.spans.reserve(walkable);
+            strip.areas.reserve(walkable);
+            for (int z = first; z <= last; ++z) compact_row(z, strip);
+            spans_before_ += strip.spans.size();
+            for (int z = lo; z <= hi; ++z) release(0, w - 1, z);
+        }
+    }
+
+    // Moves the gathered spans into chf; the solid heightfield should be freed first.
+    void finish() {
+        const int w = cfg_.width, h = cfg_.height;
+        chf_.width = w;
+        chf_.height = h;
+        size_t count = 0;
+        for (const Strip& strip : strips_) count += strip.spans.size();
+        chf_.spanCount = static_cast<int>(count);
+        chf_.walkableHeight = cfg_.walkableHeight;
+        chf_.walkableClimb = cfg_.walkableClimb;
+        chf_.maxRegions = 0;
+        rcVcopy(chf_.bmin, cfg_.bmin);
+        rcVcopy(chf_.bmax, cfg_.bmax);
+        chf_.bmax[1] += cfg_.walkableHeight * cfg_.ch;
+        chf_.cs = cfg_.cs;
+        chf_.ch = cfg_.ch;
+        chf_.spans = static_cast<rcCompactSpan*>(rcAlloc(sizeof(rcCompactSpan) * std::max<size_t>(1, count), RC_ALLOC_PERM));
+        chf_.areas = static_cast<unsigned char*>(rcAlloc(std::max<size_t>(1, count), RC_ALLOC_PERM));
+        if (!chf_.spans || !chf_.areas) fail("compact heightfield", ctx_);
+        // Strip by strip, each freed once copied, so the spans are not held twice over.
+        size_t at = 0;
+        for (Strip& strip : strips_) {
+            std::copy(strip.spans.begin(), strip.spans.end(), chf_.spans + at);
+            std::copy(strip.areas.begin(), strip.areas.end(), chf_.areas + at);
+            at += strip.spans.size();
+            strip = {};
+        }
+        strips_.clear();
+        connect();
+    }
+
+private:
+    void release(int x0, int x1, int z) {
+        for (int x = x0; x <= x1; ++x) {
+            rcSpan*& column = solid_.spans[x + z * cfg_.width];
+            while (rcSpan* s = column) {
+                column = s->next;
+                s->next = solid_.freelist;
+                solid_.freelist = s;
+            }
+        }
+    }
+
+    // The filters over rows lo..hi alone: a heightfield that borrows those rows of the solid one.
+    void filter_rows(int lo, int hi) {
+        struct View : rcHeightfield {
+            ~View() { spans = nullptr; }  // borrowed
+        } view;
+        view.width = cfg_.width;
+        view.height = hi - lo + 1;
+        view.cs = cfg_.cs;
+        view.ch = cfg_.ch;
+        view.spans = solid_.spans + size_t(lo) * size_t(cfg_.width);
+        filter_walkable(ctx_, cfg_, view);
+    }
+
+    size_t walkable_spans(int first, int last) const {
+        size_t n = 0;
+        for (int i = first * cfg_.width; i < (last + 1) * cfg_.width; ++i)
+            for (const rcSpan* s = solid_.spans[i]; s; s = s->next) n += s->area != RC_NULL_AREA;
+        return n;
+    }
+
+    struct Strip {
+        std::vector<rcCompactSpan> spans;
+        std::vector<unsigned char> areas;
+    };
+
+    // A column's walkable spans, each reaching up to the next span of the column.
+    void compact_row(int z, Strip& strip) {
+        for (int x = 0; x < cfg_.width; ++x) {
+            const rcSpan* s = solid_.spans[x + z * cfg_.width];
+            if (!s) continue;  // an empty column keeps index 0
+            rcCompactCell& c = chf_.cells[x + z * cfg_.width];
+            c.index = static_cast<unsigned>(spans_before_ + strip.spans.size());
+            c.count = 0;
+            for (; s; s = s->next) {
+                if (s->area == RC_NULL_AREA) continue;
+                const int bot = int(s->smax), top = s->next ? int(s->next->smin) : 0xffff;
+                rcCompactSpan span{};
+                span.y = static_cast<unsigned short>(std::clamp(bot, 0, 0xffff));
+                span.h = static_cast<unsigned>(std::clamp(top - bot, 0, 0xff));
+                strip.spans.push_back(span);
+                strip.areas.push_back(static_cast<unsigned char>(s->area));
+                c.count = c.count + 1;
+            }
+        }
+    }
+
+    // A span connects to the first span of each neighbouring column with headroom for the agent and
+    // a step it can climb.
+    void connect() {
+        const int w = chf_.width, h = chf_.height;
+        constexpr int kMaxLayers = RC_NOT_CONNECTED - 1;
+        int too_high = 0;
+        for (int z = 0; z < h; ++z)
+            for (int x = 0; x < w; ++x) {
+                const rcCompactCell& c = chf_.cells[x + z * w];
+                for (int i = int(c.index), end = int(c.index + c.count); i < end; ++i) {
+                    rcCompactSpan& s = chf_.spans[i];
+                    for (int dir = 0; dir < 4; ++dir) {
+                        rcSetCon(s, dir, RC_NOT_CONNECTED);
+                        const int nx = x + rcGetDirOffsetX(dir), nz = z + rcGetDirOffsetY(dir);
+                        if (nx < 0 || nz < 0 || nx >= w || nz >= h) continue;
+                        const rcCompactCell& nc = chf_.cells[nx + nz * w];
+                        for (int k = int(nc.index), nend = int(nc.index + nc.count); k < nend; ++k) {
+                            const rcCompactSpan& ns = chf_.spans[k];
+                            const int bot = std::max(int(s.y), int(ns.y));
+                            const int top = std::min(int(s.y) + int(s.h), int(ns.y) + int(ns.h));
+                            if (top - bot < chf_.walkableHeight || std::abs(int(ns.y) - int(s.y)) > chf_.walkableClimb)
+                                continue;
+                            const int layer = k - int(nc.index);
+                            if (layer > kMaxLayers) {
+                                too_high = std::max(too_high, layer);
+                                continue;
+                            }
+                            rcSetCon(s, dir, layer);
+                            break;
+                        }
+                    }
+                }
+            }
+        if (too_high > kMaxLayers)
+            ctx_.log(RC_LOG_ERROR, "rcBuildCompactHeightfield: Heightfield has too many layers %d (max: %d)", too_high,
+                     kMaxLayers);
+    }
+
+    Context& ctx_;
+    const rcConfig& cfg_;
+    rcHeightfield& solid_;
+    rcCompactHeightfield& chf_;
+    std::vector<Strip> strips_;
+    size_t spans_before_ = 0;  // in the strips before the one being gathered
+};
+
 }  // namespace
 
-DetourData build_detour_data(const BuildInput& in) {
+DetourData build_detour_data(const BuildInput& in, int strip_rows) {
     Context ctx;
     const std::vector<unsigned char> areas = walkable_areas(in);
     if (std::none_of(areas.begin(), areas.end(), [](unsigned char a) { return a != RC_NULL_AREA; }))
@@ -146,18 +360,23 @@ DetourData build_detour_data(const BuildInput& in) {
     RcPtr<rcHeightfield> solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         fail("heightfield allocation", ctx);
+    RcPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
+    if (!chf) fail("compact heightfield", ctx);
     // Merging areas across a climbable rise keeps a riser that lands in a tread's cell walkable;
     // otherwise it cuts the stair in two.
-    if (!rcRasterizeTriangles(&ctx, verts, nverts, tris.data(), areas.data(), ntris, *solid, cfg.walkableClimb))
-        fail("rasterisation", ctx);
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-
-    RcPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
-    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
-        fail("compact heightfield", ctx);
-    solid.reset();
+    if (strip_rows < cfg.height) {
+        StripCompactor strips(ctx, cfg, *solid, *chf);
+        strips.build({verts, tris.data(), areas.data(), ntris}, strip_rows);
+        solid.reset();
+        strips.finish();
+    } else {
+        if (!rcRasterizeTriangles(&ctx, verts, nverts, tris.data(), areas.data(), ntris, *solid, cfg.walkableClimb))
+            fail("rasterisation", ctx);
+        filter_walkable(ctx, cfg, *solid);
+        if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+            fail("compact heightfield", ctx);
+        solid.reset();
+    }
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) fail("erosion", ctx);
     if (!rcBuildDistanceField(&ctx, *chf)) fail("distance field", ctx);
     if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) fail("regions", ctx);

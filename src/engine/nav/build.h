@@ -27,7 +27,10 @@ private:
 // sizes, indices and numbers all within what Detour reads without checking.
 bool tile_data_valid(const unsigned char* data, size_t size);
 
-DetourData build_detour_data(const BuildInput& in);    // throws NavError; input already validated
+// Throws NavError; input already validated. The solid heightfield is held strip_rows cell rows at a
+// time (the whole grid when it has no more rows); the data comes out the same either way.
+inline constexpr int kStripRows = 96;
+DetourData build_detour_data(const BuildInput& in, int strip_rows = kStripRows);
 void snap_to_surfaces(dtNavMesh& nav, const BuildInput& in);  // moves vertex heights onto the input's floors
 
 }  // namespace ph::nav::detail

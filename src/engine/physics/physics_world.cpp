@@ -273,13 +273,23 @@ struct OverlapQuery : btCollisionWorld::ContactResultCallback {
   }
 };
 
+// Bullet's pools default to 4,096 manifolds and algorithms and write through all of them up front
+// (3.6 MB resident). Pair tests here hold one or two at a time, and an empty pool falls back to the
+// heap, so a small pool changes nothing but memory.
+btDefaultCollisionConstructionInfo small_pools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 64;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+  return info;
+}
+
 }  // namespace
 
 struct World::Impl {
   // Bodies outlive the Bullet world: its destructor still reads the objects it holds.
   std::vector<std::unique_ptr<Body>> bodies = std::vector<std::unique_ptr<Body>>(1);  // by id; 0 is kNoBody
   std::size_t live = 0;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{small_pools()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btCollisionWorld world{&dispatcher, &broadphase, &config};
