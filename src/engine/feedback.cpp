@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "platform/feedback.h"
+#include "platform/figure.h"
 
 namespace ph {
 
@@ -16,9 +17,15 @@ bool in_subtree(const GameObject* o, const GameObject* root) {
 }
 
 void shapes_of(const GameObject& o, std::vector<DrawnShape>& out) {
-  for (auto& c : o.components())
-    if (auto* s = dynamic_cast<const Shape*>(c.get()); s && s->enabled() && s->colour.a > 0)
+  std::vector<FigurePart> parts;
+  for (auto& c : o.components()) {
+    if (!c->enabled()) continue;
+    if (auto* s = dynamic_cast<const Shape*>(c.get()); s && s->colour.a > 0)
       out.push_back({s->kind, o.transform().local_to_world(), s->colour, s->size});
+    else if (auto* f = dynamic_cast<const Figure*>(c.get()))
+      f->world_parts(parts);
+  }
+  for (const FigurePart& p : parts) out.push_back({p.kind, p.model, p.colour, p.size});
 }
 
 }  // namespace
@@ -55,6 +62,8 @@ void FeedbackState::caught(const GameObject& teacher) {
   if (catch_ && catch_->teacher.get() == &teacher) return;  // every caught frame repeats the catch
   Catch c;
   c.teacher = Ref<GameObject>(const_cast<GameObject*>(&teacher));
+  // She is seen reaching for the player, however she stood a moment before.
+  if (Figure* f = teacher.get<Figure>()) f->strike(Figure::Motion::Catch);
   drawn_shapes_of(teacher, c.figure);
   c.position = teacher.transform().position();
   c.head = c.position + Vec3(0.f, 1.5f, 0.f);

@@ -16,6 +16,7 @@
 #include "frontend/ad_layout.h"
 #include "frontend/feedback_view.h"
 #include "platform/cutscene.h"
+#include "platform/figure.h"
 #include "platform/lighting.h"
 #include "platform/physics.h"
 #include "platform/player.h"
@@ -260,6 +261,7 @@ render::Frame build_frame(const Engine& engine, const ViewOptions& options) {
       if (o == focus) return true;
     return false;
   };
+  std::vector<FigurePart> parts;
   engine.for_each_object(
       [&](GameObject& o) {
         for (auto& comp : o.components()) {
@@ -269,6 +271,10 @@ render::Frame build_frame(const Engine& engine, const ViewOptions& options) {
             glm::vec4 colour = s->colour;
             if (focused(&o)) colour = glm::vec4(glm::mix(glm::vec3(colour), glm::vec3(1.f, 0.85f, 0.2f), 0.5f), colour.a);
             f.items.push_back({primitive_of(s->kind), o.transform().local_to_world(), colour, s->size, s->material_index});
+          } else if (auto* fig = dynamic_cast<const Figure*>(comp.get())) {
+            parts.clear();
+            fig->world_parts(parts);
+            for (const FigurePart& p : parts) f.items.push_back({primitive_of(p.kind), p.model, p.colour, p.size});
           } else if (auto* l = dynamic_cast<const ph::Light*>(comp.get())) {
             render::Light rl;
             rl.kind = l->kind == LightKind::Point ? render::Light::Point : render::Light::Directional;
