@@ -200,6 +200,12 @@ render::Camera camera_of(const GameObject& object, float fov_deg) {
   }
   if (cam && &cam->game_object() != &object) return camera_of(cam->game_object(), cam->field_of_view);
   if (cam) c.fov_deg = cam->field_of_view;
+  // The player's eyes bob as he walks; the camera object (and every ray from it) does not.
+  if (const GameObject* body = object.parent())
+    if (auto* cc = body->get<CharacterController>(); cc && cc->camera.get() == &object) {
+      const Vec2 bob = cc->view_bob();
+      c.position += object.transform().right() * bob.x + Vec3(0.f, bob.y, 0.f);
+    }
   return c;
 }
 
