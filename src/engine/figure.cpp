@@ -17,7 +17,7 @@ namespace {
 constexpr float kHipHeight = 0.86f;  // hip joints over the soles, standing
 constexpr float kThigh = 0.42f, kShin = 0.38f, kAnkle = 0.06f;  // hip to knee to ankle to sole
 constexpr float kLeg = kThigh + kShin;                          // hip to ankle: the pendulum
-constexpr float kSeatHeight = kShin + kAnkle;                   // hips when the thighs are level
+constexpr float kSeatHips = 0.56f, kSeatThigh = 76.f;  // seated on a cushion: hips, thighs sloping to the knees
 constexpr float kHipApart = 0.09f, kShoulderApart = 0.2f, kShoulderHeight = 0.49f;
 constexpr float kUpperArm = 0.28f;
 constexpr float kTurnFootReach = 0.12f;  // metres a foot moves per radian of turning on the spot
@@ -239,10 +239,10 @@ Figure::Pose Figure::target_pose() const {
       p.lean = 15;
       p.head = -8;
       both_arms(p, 85, -6, 10);
-      p.hip[0] = 22;  // a lunge at the player
-      p.knee[0] = -12;
-      p.hip[1] = -14;
-      p.pelvis_y = kLeg * std::cos(glm::radians(22.f)) + kAnkle;
+      p.hip[0] = 12;  // a step at the player
+      p.knee[0] = -8;
+      p.hip[1] = -8;
+      p.pelvis_y = kLeg * std::cos(glm::radians(12.f)) + kAnkle;
       break;
     }
     case Motion::Death: {
@@ -256,13 +256,14 @@ Figure::Pose Figure::target_pose() const {
   }
 
   if (sitting_ && motion_ != Motion::Death) {
-    p.pelvis_y = kSeatHeight;
+    // Thighs sloping to knees just high enough that the shins stand on the floor.
+    p.pelvis_y = kSeatHips;
     p.pelvis_z = 0;
     p.lean = -3;
     both_arms(p, 30, 4, 45);
     for (int i = 0; i < 2; ++i) {
-      p.hip[i] = 90;
-      p.knee[i] = -90;
+      p.hip[i] = kSeatThigh;
+      p.knee[i] = -kSeatThigh;
     }
   }
   if (motion_ == Motion::Drink) {

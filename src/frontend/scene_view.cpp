@@ -3,6 +3,7 @@
 #include "platform/text.h"
 
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -267,6 +268,16 @@ render::Frame build_frame(const Engine& engine, const ViewOptions& options) {
       if (o == focus) return true;
     return false;
   };
+  // What the player's camera carries (his hand, what it holds) is placed for a 16:9 screen; on a
+  // narrower one it moves in toward the middle by as much, so it stays in view.
+  const float narrower = std::min(1.f, (screen.x / screen.y) / (16.f / 9.f));
+  const GameObject* eye = nullptr;
+  if (ViewSource src = view_source(engine); !options.camera && src.kind == ViewSource::Camera && narrower < 1.f) eye = src.object;
+  auto in_hand = [&](const GameObject& o) {
+    for (const GameObject* c = &o; eye && c->parent(); c = c->parent())
+      if (c->parent() == eye) return glm::translate(glm::mat4(1.f), eye->transform().right() * ((narrower - 1.f) * c->transform().local_position().x));
+    return glm::mat4(1.f);
+  };
   std::vector<FigurePart> parts;
   engine.for_each_object(
       [&](GameObject& o) {
@@ -276,7 +287,7 @@ render::Frame build_frame(const Engine& engine, const ViewOptions& options) {
             if (s->colour.a <= 0) continue;
             glm::vec4 colour = s->colour;
             if (focused(&o)) colour = glm::vec4(glm::mix(glm::vec3(colour), glm::vec3(1.f, 0.85f, 0.2f), 0.5f), colour.a);
-            f.items.push_back({primitive_of(s->kind), o.transform().local_to_world(), colour, s->size, s->material_index});
+            f.items.push_back({primitive_of(s->kind), in_hand(o) * o.transform().local_to_world(), colour, s->size, s->material_index});
           } else if (auto* fig = dynamic_cast<const Figure*>(comp.get())) {
             parts.clear();
             fig->world_parts(parts);

@@ -162,10 +162,10 @@ TEST(Figure, EachMotionShowsInWhereHerPartsAre) {
       {"standing, her head is at her height", [](Scene&) {}, [&](Scene& s) { return std::abs(y(s, P::kHead) + 0.11f - 1.7f) < 0.05f; }},
       {"picking up, she bends to the floor", param("is_pick"),
        [&](Scene& s) { return y(s, P::kHead) < 1.2f && y(s, P::kHandL) < 0.45f && y(s, P::kHandR) < 0.45f; }},
-      {"sitting, her thighs are level at seat height and her feet before her", param("is_sit_on_chair"),
+      {"sitting, her thighs are on a seat, her feet on the floor before her", param("is_sit_on_chair"),
        [&](Scene& s) {
-         return std::abs(y(s, P::kThighL) - 0.44f) < 0.04f && s.at(P::kShoeL).z < s.at(P::kTorso).z - 0.3f &&
-                y(s, P::kHead) < 1.25f;
+         return std::abs(y(s, P::kThighL) - 0.5f) < 0.04f && std::abs(y(s, P::kShoeL) - 0.035f) < 0.02f &&
+                s.at(P::kShoeL).z < s.at(P::kTorso).z - 0.3f && y(s, P::kHead) < 1.35f;
        }},
       {"crying, her hands are at her face", param("is_trap"),
        [&](Scene& s) { return glm::length(s.at(P::kHandL) - s.at(P::kHead)) < 0.22f; }},

@@ -1,7 +1,9 @@
 // The player's own view: a gentle head bob while he walks (none standing, none with the setting
-// off), drawn only, and the field of view from the settings, checked when read.
+// off), drawn only; the field of view from the settings, checked when read; his hand in sight on
+// any screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <glm/geometric.hpp>
 
 #include "engine/engine.h"
@@ -17,7 +19,8 @@ namespace {
 constexpr const char* kRoom = R"({"objects": [
   {"name": "floor", "position": [0, -0.1, 0], "shape": {"kind": "box", "size": [40, 0.2, 40]}},
   {"name": "player", "tag": "Player", "position": [0, 0.05, 0], "player": {"camera": "player/eye"},
-   "children": [{"name": "eye", "camera": {"field_of_view": 60}}]}
+   "children": [{"name": "eye", "camera": {"field_of_view": 60}, "children": [
+     {"name": "hand", "position": [0.26, -0.22, -0.48], "shape": {"kind": "box", "size": [0.08, 0.03, 0.1]}}]}]}
 ]})";
 
 struct Room {
@@ -85,5 +88,24 @@ TEST(PlayerView, TheFieldOfViewComesFromTheSettingsAndABadValueReadsTheDefault) 
     EXPECT_EQ(r.f.component<ph::Camera>("player/eye").field_of_view, c.used) << c.stored;
     EXPECT_EQ(ph::view::scene_camera(*r.f.engine).fov_deg, c.used) << c.stored;
     EXPECT_EQ(ph::test::mentions(r.f.engine->log_lines(), "prankhouse.field_of_view", "using 60"), c.warned) << c.stored;
+  }
+}
+
+TEST(PlayerView, HisHandStaysInSightOnAWideAndOnATallScreen) {
+  Room r;
+  for (auto [w, h] : {std::pair{1280, 720}, {720, 1280}}) {
+    ph::view::ViewOptions o;
+    o.width = w;
+    o.height = h;
+    const ph::render::Frame f = ph::view::build_frame(*r.f.engine, o);
+    const ph::Vec3 hand_size(0.08f, 0.03f, 0.1f);
+    auto it = std::find_if(f.items.begin(), f.items.end(), [&](auto& i) { return i.size == hand_size; });
+    ASSERT_NE(it, f.items.end());
+    const glm::vec4 clip = ph::render::projection_matrix(f.camera, float(w) / float(h)) * ph::render::view_matrix(f.camera) * it->model[3];
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    EXPECT_GT(ndc.x, 0.2f) << w << "x" << h << ": to the right";
+    EXPECT_LT(ndc.x, 0.85f) << w << "x" << h << ": inside the screen";
+    EXPECT_LT(ndc.y, -0.4f) << w << "x" << h << ": low";
+    EXPECT_GT(ndc.y, -1.f) << w << "x" << h;
   }
 }
