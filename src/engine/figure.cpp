@@ -92,7 +92,7 @@ void Figure::OnEnable() {
   update_motion();
   pose_ = target_pose();
   blend_ = 1;
-  build_parts();
+  parts_stale_ = true;
 }
 
 void Figure::strike(Motion m) {
@@ -101,7 +101,7 @@ void Figure::strike(Motion m) {
   motion_time_ = 10.f;  // under way
   pose_ = target_pose();
   blend_ = 1;
-  build_parts();
+  parts_stale_ = true;
 }
 
 void Figure::update_motion() {
@@ -159,7 +159,7 @@ void Figure::LateUpdate() {
   const float blend_seconds = motion_ == Motion::Sit ? 0.6f : 0.3f;
   blend_ = std::min(1.f, blend_ + (dt > 0 ? dt / blend_seconds : 1.f));
   pose_ = blend_ >= 1 ? target : mix(blend_from_, target, smooth01(blend_));
-  build_parts();
+  parts_stale_ = true;
 }
 
 Figure::Pose Figure::target_pose() const {
@@ -283,7 +283,13 @@ Figure::Pose Figure::target_pose() const {
   return p;
 }
 
-void Figure::build_parts() {
+const std::vector<FigurePart>& Figure::parts() const {
+  if (parts_stale_) build_parts();
+  return parts_;
+}
+
+void Figure::build_parts() const {
+  parts_stale_ = false;
   const Pose& p = pose_;
   parts_.clear();
   parts_.reserve(kPartCount);
@@ -327,7 +333,7 @@ void Figure::build_parts() {
 
 void Figure::world_parts(std::vector<FigurePart>& out) const {
   const Mat4 world = transform().local_to_world();
-  for (const FigurePart& p : parts_) out.push_back({p.kind, world * p.model, p.colour, p.size});
+  for (const FigurePart& p : parts()) out.push_back({p.kind, world * p.model, p.colour, p.size});
 }
 
 }  // namespace ph

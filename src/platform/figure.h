@@ -47,7 +47,7 @@ class Figure : public Component {
   float motion_time() const { return motion_time_; }  // seconds in the current motion
   float stride_phase() const { return phase_; }      // 0..1, one left and one right step
   float step_length() const { return step_; }        // metres the body moves over one planted foot
-  const std::vector<FigurePart>& parts() const { return parts_; }  // in the object's space
+  const std::vector<FigurePart>& parts() const;  // in the object's space, built when first asked for
   void world_parts(std::vector<FigurePart>& out) const;             // appends them in world space
   // Poses her at once in `m`, as it looks once under way (the catch: arms out at the player).
   void strike(Motion m);
@@ -75,7 +75,7 @@ class Figure : public Component {
   void update_motion();
   void advance_stride(float dt);
   Pose target_pose() const;
-  void build_parts();
+  void build_parts() const;
 
   Motion motion_ = Motion::Idle;
   float motion_time_ = 0, clock_ = 0;
@@ -86,7 +86,9 @@ class Figure : public Component {
   float last_yaw_ = 0;
   Pose pose_, blend_from_;
   float blend_ = 1;
-  std::vector<FigurePart> parts_;
+  // Built from pose_ only when drawn or kept, so a headless frame pays for the pose alone.
+  mutable std::vector<FigurePart> parts_;
+  mutable bool parts_stale_ = true;
 };
 
 }  // namespace ph
