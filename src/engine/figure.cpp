@@ -59,9 +59,22 @@ void both_arms(Figure::Pose& p, float shoulder, float out, float elbow) {
   }
 }
 
-Mat4 rot_x(const Mat4& m, float deg) { return glm::rotate(m, glm::radians(deg), Vec3(1, 0, 0)); }
-Mat4 rot_z(const Mat4& m, float deg) { return glm::rotate(m, glm::radians(deg), Vec3(0, 0, 1)); }
-Mat4 move(const Mat4& m, float x, float y, float z) { return glm::translate(m, Vec3(x, y, z)); }
+// m times a turn about its own X or Z axis, or a move along its axes: two or one columns change,
+// which keeps a figure's twenty parts to a few microseconds (the sighting ring keeps them too).
+// Turns columns a and b of m toward each other: m times a turn about its third axis.
+Mat4 turn(Mat4 m, int a, int b, float deg) {
+  const float r = glm::radians(deg), c = std::cos(r), s = std::sin(r);
+  const glm::vec4 u = m[a], w = m[b];
+  m[a] = u * c + w * s;
+  m[b] = w * c - u * s;
+  return m;
+}
+Mat4 rot_x(const Mat4& m, float deg) { return turn(m, 1, 2, deg); }
+Mat4 rot_z(const Mat4& m, float deg) { return turn(m, 0, 1, deg); }
+Mat4 move(Mat4 m, float x, float y, float z) {
+  m[3] += m[0] * x + m[1] * y + m[2] * z;
+  return m;
+}
 
 float yaw_of(Vec3 forward) { return std::atan2(forward.x, -forward.z); }
 
@@ -288,26 +301,35 @@ const std::vector<FigurePart>& Figure::parts() const {
   return parts_;
 }
 
+Figure::Snapshot Figure::snapshot() const {
+  return {transform().local_to_world(), pose_, height, skin, hair, top, skirt, legs, shoes};
+}
+
 void Figure::build_parts() const {
   parts_stale_ = false;
-  const Pose& p = pose_;
   parts_.clear();
-  parts_.reserve(kPartCount);
-  auto part = [&](ShapeKind kind, const Mat4& at, Vec3 size, Vec4 colour) { parts_.push_back({kind, at, colour, size}); };
+  Snapshot here = snapshot();
+  here.world = Mat4(1.f);
+  parts_of(here, parts_);
+}
 
-  Mat4 root = glm::scale(Mat4(1.f), Vec3(height / 1.7f));
+void Figure::parts_of(const Snapshot& f, std::vector<FigurePart>& out) {
+  const Pose& p = f.pose;
+  auto part = [&](ShapeKind kind, const Mat4& at, Vec3 size, Vec4 colour) { out.push_back({kind, at, colour, size}); };
+
+  Mat4 root = glm::scale(f.world, Vec3(f.height / 1.7f));
   if (p.fall > 0) root = move(rot_x(move(root, 0, 0, 0.12f), p.fall), 0, 0, -0.12f);  // over her heels
   const Mat4 pelvis = move(root, 0, p.pelvis_y, p.pelvis_z);
   const Mat4 chest = rot_x(rot_z(pelvis, p.roll), -p.lean);  // swaying above the hips: the feet stay put
   const float lap = 0.5f * (p.hip[0] + p.hip[1]);
 
-  part(ShapeKind::Box, move(chest, 0, 0.27f, 0), {0.34f, 0.5f, 0.2f}, top);                               // kTorso
-  part(ShapeKind::Cylinder, move(rot_x(pelvis, 0.6f * lap - 0.3f * p.lean), 0, -0.15f, 0), {0.4f, 0.42f, 0.3f}, skirt);  // kSkirt
-  part(ShapeKind::Cylinder, move(chest, 0, 0.56f, 0), {0.09f, 0.1f, 0.09f}, skin);                         // kNeck
+  part(ShapeKind::Box, move(chest, 0, 0.27f, 0), {0.34f, 0.5f, 0.2f}, f.top);                               // kTorso
+  part(ShapeKind::Cylinder, move(rot_x(pelvis, 0.6f * lap - 0.3f * p.lean), 0, -0.15f, 0), {0.4f, 0.42f, 0.3f}, f.skirt);  // kSkirt
+  part(ShapeKind::Cylinder, move(chest, 0, 0.56f, 0), {0.09f, 0.1f, 0.09f}, f.skin);                         // kNeck
   const Mat4 head = rot_x(move(chest, 0, 0.69f, 0), -p.head);
-  part(ShapeKind::Sphere, head, Vec3(0.22f), skin);                                                       // kHead
-  part(ShapeKind::Sphere, move(head, 0, 0.03f, 0.045f), Vec3(0.24f), hair);                              // kHair
-  part(ShapeKind::Sphere, move(head, 0, 0.03f, 0.14f), Vec3(0.12f), hair);                                // kBun
+  part(ShapeKind::Sphere, head, Vec3(0.22f), f.skin);                                                       // kHead
+  part(ShapeKind::Sphere, move(head, 0, 0.03f, 0.045f), Vec3(0.24f), f.hair);                              // kHair
+  part(ShapeKind::Sphere, move(head, 0, 0.03f, 0.14f), Vec3(0.12f), f.hair);                                // kBun
   const Vec4 eye{0.08f, 0.06f, 0.06f, 1.f};
   part(ShapeKind::Sphere, move(head, -0.045f, 0.015f, -0.1f), Vec3(0.03f), eye);                          // kEyeL
   part(ShapeKind::Sphere, move(head, 0.045f, 0.015f, -0.1f), Vec3(0.03f), eye);                           // kEyeR
@@ -315,19 +337,19 @@ void Figure::build_parts() const {
   for (int i = 0; i < 2; ++i) {  // arms: left (-x) first
     const float side = i == 0 ? -1.f : 1.f;
     const Mat4 shoulder = rot_x(rot_z(move(chest, side * kShoulderApart, kShoulderHeight, 0), side * p.shoulder_out[i]), p.shoulder[i]);
-    part(ShapeKind::Capsule, move(shoulder, 0, -0.14f, 0), {0.09f, 0.3f, 0.09f}, top);
+    part(ShapeKind::Capsule, move(shoulder, 0, -0.14f, 0), {0.09f, 0.3f, 0.09f}, f.top);
     const Mat4 elbow = rot_x(move(shoulder, 0, -kUpperArm, 0), p.elbow[i]);
-    part(ShapeKind::Capsule, move(elbow, 0, -0.12f, 0), {0.075f, 0.26f, 0.075f}, skin);
-    part(ShapeKind::Sphere, move(elbow, 0, -0.27f, 0), Vec3(0.085f), skin);
+    part(ShapeKind::Capsule, move(elbow, 0, -0.12f, 0), {0.075f, 0.26f, 0.075f}, f.skin);
+    part(ShapeKind::Sphere, move(elbow, 0, -0.27f, 0), Vec3(0.085f), f.skin);
   }
   for (int i = 0; i < 2; ++i) {  // legs
     const float side = i == 0 ? -1.f : 1.f;
     const Mat4 hip = rot_x(move(pelvis, side * kHipApart, 0, 0), p.hip[i]);
-    part(ShapeKind::Capsule, move(hip, 0, -0.21f, 0), {0.13f, 0.46f, 0.13f}, legs);
+    part(ShapeKind::Capsule, move(hip, 0, -0.21f, 0), {0.13f, 0.46f, 0.13f}, f.legs);
     const Mat4 knee = rot_x(move(hip, 0, -kThigh, 0), p.knee[i]);
-    part(ShapeKind::Capsule, move(knee, 0, -0.19f, 0), {0.1f, 0.42f, 0.1f}, legs);
+    part(ShapeKind::Capsule, move(knee, 0, -0.19f, 0), {0.1f, 0.42f, 0.1f}, f.legs);
     const Mat4 ankle = rot_x(move(knee, 0, -kShin, 0), -(p.hip[i] + p.knee[i]));  // the sole stays level
-    part(ShapeKind::Box, move(ankle, 0, -kAnkle + 0.035f, -0.05f), {0.1f, 0.07f, 0.22f}, shoes);
+    part(ShapeKind::Box, move(ankle, 0, -kAnkle + 0.035f, -0.05f), {0.1f, 0.07f, 0.22f}, f.shoes);
   }
 }
 

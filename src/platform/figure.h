@@ -49,6 +49,8 @@ class Figure : public Component {
   float step_length() const { return step_; }        // metres the body moves over one planted foot
   const std::vector<FigurePart>& parts() const;  // in the object's space, built when first asked for
   void world_parts(std::vector<FigurePart>& out) const;             // appends them in world space
+  struct Snapshot;
+  Snapshot snapshot() const;  // as she stands now, in world space: cheap to keep, parts built when drawn
   // Poses her at once in `m`, as it looks once under way (the catch: arms out at the player).
   void strike(Motion m);
 
@@ -70,6 +72,7 @@ class Figure : public Component {
     float hip[2]{}, knee[2]{}, shoulder[2]{}, shoulder_out[2]{}, elbow[2]{};  // left, right
   };
   const Pose& pose() const { return pose_; }
+  static void parts_of(const Snapshot& s, std::vector<FigurePart>& out);  // appends its parts, world space
 
  private:
   void update_motion();
@@ -89,6 +92,14 @@ class Figure : public Component {
   // Built from pose_ only when drawn or kept, so a headless frame pays for the pose alone.
   mutable std::vector<FigurePart> parts_;
   mutable bool parts_stale_ = true;
+};
+
+// A figure as posed at one moment, kept beyond its object's life (the sighting replay).
+struct Figure::Snapshot {
+  Mat4 world{1.f};
+  Pose pose;
+  float height = 1.7f;
+  Vec4 skin{1.f}, hair{1.f}, top{1.f}, skirt{1.f}, legs{1.f}, shoes{1.f};
 };
 
 }  // namespace ph

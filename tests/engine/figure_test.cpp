@@ -212,3 +212,20 @@ TEST(Figure, TheViewDrawsHerPartsAndTheCatchKeepsHerReaching) {
   const ph::Vec3 hand(c->figure[Figure::kHandR].model[3]), head(c->figure[Figure::kHead].model[3]);
   EXPECT_LT(hand.z, head.z - 0.4f) << "her arms out at the player in the picture that stays";
 }
+
+TEST(Figure, TheSightingReplayKeepsTheOtherTeachersPosedFigure) {
+  const json eye = {{"name", "eye"}, {"position", {0, 1.6, 0}}, {"components", {{{"type", "madam_raycast"}, {"distance", 10}}}}};
+  const json player = {{"name", "player"}, {"tag", "Player"}, {"position", {0, 0, -3}},
+                       {"collider", {{"shape", "capsule"}, {"size", {0.6, 1.8, 0.6}}, {"center", {0, 0.9, 0}}, {"kinematic", true}}}};
+  Scene s(json::array({teacher("her", "teacher", {{"children", {eye}}}),
+                       teacher("other", "teacher", {{"position", {3, 0, 0}}, {"children", {eye}}}), player}));
+  s.frames(2);
+  const auto& clip = s.f.engine->feedback().clip();
+  ASSERT_TRUE(clip) << "she saw the player";
+  const auto& kept = clip->samples.back().figures;
+  ASSERT_EQ(kept.size(), 1u) << "the other teacher, not the one whose eyes the replay takes";
+  std::vector<ph::FigurePart> parts;
+  Figure::parts_of(kept.front(), parts);
+  ASSERT_EQ(parts.size(), static_cast<size_t>(Figure::kPartCount));
+  EXPECT_LT(glm::length(ph::Vec3(parts[Figure::kHead].model[3]) - ph::Vec3(3, 1.55f, 0)), 0.05f) << "where she stood";
+}
