@@ -12,6 +12,7 @@
 #include "gameplay.h"
 #include "engine/engine.h"
 #include "engine/nav/navmesh.h"
+#include "platform/figure.h"
 #include "platform/physics.h"
 #include "platform/player.h"
 
@@ -38,6 +39,31 @@ void BM_GameplayFrameExtraTeachers(benchmark::State& state) {
   if (!g.still_playing(scene)) state.SkipWithError("the level ended during the measure");
 }
 BENCHMARK(BM_GameplayFrameExtraTeachers)->ArgName("extra")->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// The walking teacher's figure in level 2: her pose for one frame (parts 0), and the pose with
+// her parts built in world space as the view draws them (parts 1).
+void BM_TeacherFigure(benchmark::State& state) {
+  const bool parts = state.range(0) != 0;
+  Gameplay g(2, "sample scene");
+  for (int i = 0; i < 120; ++i) g.engine->frame();  // under way
+  ph::Figure* figure = nullptr;
+  g.engine->for_each_object(
+      [&](ph::GameObject& o) {
+        if (auto* f = o.get<ph::Figure>(); f && !figure && f->is_active_and_enabled()) figure = f;
+      },
+      false);
+  if (!figure) return state.SkipWithError("no teacher's figure in play");
+  std::vector<ph::FigurePart> drawn;
+  for (auto _ : state) {
+    figure->LateUpdate();
+    if (parts) {
+      drawn.clear();
+      figure->world_parts(drawn);
+    }
+    benchmark::DoNotOptimize(drawn.data());
+  }
+}
+BENCHMARK(BM_TeacherFigure)->ArgName("parts")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Rays from the player's eye all round (level, up, down), as the centre ray sees the house.
 struct Rays {

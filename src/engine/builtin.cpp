@@ -2,6 +2,7 @@
 #include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/cutscene.h"
+#include "platform/figure.h"
 #include "platform/lighting.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
@@ -21,6 +22,7 @@ void register_builtin_components() {
   (void)class_info_of<Collider>();
   (void)class_info_of<Camera>();
   (void)class_info_of<Animator>();
+  (void)class_info_of<Figure>();
   (void)class_info_of<AudioSource>();
   (void)class_info_of<ParticleSystem>();
   (void)class_info_of<CutScene>();

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "platform/feedback.h"
+#include "platform/figure.h"
 
 namespace ph {
 
@@ -15,19 +16,30 @@ bool in_subtree(const GameObject* o, const GameObject* root) {
   return false;
 }
 
-void shapes_of(const GameObject& o, std::vector<DrawnShape>& out) {
-  for (auto& c : o.components())
-    if (auto* s = dynamic_cast<const Shape*>(c.get()); s && s->enabled() && s->colour.a > 0)
+// An object's visible shapes; its figure as parts, or kept as a snapshot when `figures` is given.
+void shapes_of(const GameObject& o, std::vector<DrawnShape>& out, std::vector<Figure::Snapshot>* figures = nullptr) {
+  std::vector<FigurePart> parts;
+  for (auto& c : o.components()) {
+    if (!c->enabled()) continue;
+    if (auto* s = dynamic_cast<const Shape*>(c.get()); s && s->colour.a > 0)
       out.push_back({s->kind, o.transform().local_to_world(), s->colour, s->size});
+    else if (auto* f = dynamic_cast<const Figure*>(c.get()); f && figures)
+      figures->push_back(f->snapshot());
+    else if (f)
+      f->world_parts(parts);
+  }
+  for (const FigurePart& p : parts) out.push_back({p.kind, p.model, p.colour, p.size});
+}
+
+void kept_of(const GameObject& root, std::vector<DrawnShape>& out, std::vector<Figure::Snapshot>* figures) {
+  if (!root.active_in_hierarchy()) return;
+  shapes_of(root, out, figures);
+  for (auto& child : root.children()) kept_of(*child, out, figures);
 }
 
 }  // namespace
 
-void drawn_shapes_of(const GameObject& root, std::vector<DrawnShape>& out) {
-  if (!root.active_in_hierarchy()) return;
-  shapes_of(root, out);
-  for (auto& child : root.children()) drawn_shapes_of(*child, out);
-}
+void drawn_shapes_of(const GameObject& root, std::vector<DrawnShape>& out) { kept_of(root, out, nullptr); }
 
 const SightSample& SightingClip::at(double t) const {
   const double start = samples.front().time;
@@ -55,6 +67,8 @@ void FeedbackState::caught(const GameObject& teacher) {
   if (catch_ && catch_->teacher.get() == &teacher) return;  // every caught frame repeats the catch
   Catch c;
   c.teacher = Ref<GameObject>(const_cast<GameObject*>(&teacher));
+  // She is seen reaching for the player, however she stood a moment before.
+  if (Figure* f = teacher.get<Figure>()) f->strike(Figure::Motion::Catch);
   drawn_shapes_of(teacher, c.figure);
   c.position = teacher.transform().position();
   c.head = c.position + Vec3(0.f, 1.5f, 0.f);
@@ -81,7 +95,7 @@ void FeedbackState::end_frame(const Engine& e) {
   s.length = line->length;
   s.sees = line->sees;
   for (const SightLine& other : lines_)
-    if (other.teacher && other.teacher.get() != line->teacher.get()) drawn_shapes_of(*other.teacher, s.others);
+    if (other.teacher && other.teacher.get() != line->teacher.get()) kept_of(*other.teacher, s.others, &s.figures);
   if (player) s.player = player->transform().position();
   ring_.push_back(std::move(s));
   std::erase_if(ring_, [&](const SightSample& s) { return now - s.time > kRingSeconds; });

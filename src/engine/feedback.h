@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/figure.h"
 #include "platform/lighting.h"
 #include "platform/object.h"
 #include "platform/render.h"
@@ -45,7 +46,8 @@ struct SightSample {
   Vec3 origin{0.f}, direction{0.f, 0.f, -1.f};
   float length = 0;
   bool sees = false;
-  std::vector<DrawnShape> others;    // every other teacher's figure
+  std::vector<DrawnShape> others;    // every other teacher's shapes
+  std::vector<Figure::Snapshot> figures;  // and her figure, posed (its parts built when replayed)
   Vec3 player{0.f};                  // the player's feet
 };
 

@@ -1,8 +1,11 @@
 #include "platform/player.h"
 
+#include <glm/gtc/constants.hpp>
+
 #include "engine/engine.h"
 #include "engine/physics/character_controller.h"
 #include "platform/input.h"
+#include "platform/settings.h"
 #include "platform/time.h"
 
 namespace ph {
@@ -117,9 +120,23 @@ void CharacterController::Update() {
   float dt = Time::deltaTime();
   if (dt <= 0) return;
   impl_->controller->move(velocity, dt);
+  const Vec3 moved = impl_->controller->feet() - impl_->written;
+  step_view(grounded() ? glm::length(Vec2(moved.x, moved.z)) : 0.f, dt);
   if (impl_->controller->feet() == impl_->written) return;  // standing still: nothing to move
   impl_->written = impl_->controller->feet();
   transform().set_position(impl_->written);
+}
+
+void CharacterController::step_view(float walked, float dt) {
+  constexpr float kStride = 1.5f;                 // metres per left-right pair of steps
+  constexpr float kBob = 0.025f, kSway = 0.015f;  // gentle: a couple of centimetres
+  const Settings::Values& s = Settings::current();
+  if (Camera* cam = camera ? camera->get<Camera>() : nullptr) cam->field_of_view = static_cast<float>(s.field_of_view);
+  const bool walking = walked > 0.2f * walk_speed * dt;
+  bob_weight_ += ((walking ? 1.f : 0.f) - bob_weight_) * std::min(1.f, dt / 0.15f);
+  bob_phase_ = std::fmod(bob_phase_ + walked / kStride, 1.f);
+  const float a = 2.f * glm::pi<float>() * bob_phase_;
+  bob_ = s.head_bob ? bob_weight_ * Vec2(kSway * std::sin(a), kBob * 0.5f * (1.f - std::cos(2.f * a))) : Vec2(0.f);
 }
 
 }  // namespace ph

@@ -24,7 +24,7 @@ const std::map<std::string, std::string, std::less<>>& component_keys() {
   static const std::map<std::string, std::string, std::less<>> keys = {
       {"shape", "Shape"},       {"collider", "Collider"}, {"camera", "Camera"},   {"animator", "Animator"},
       {"audio", "AudioSource"}, {"light", "Light"},       {"agent", "NavAgent"},  {"cutscene", "CutScene"},
-      {"player", "CharacterController"}, {"particles", "ParticleSystem"},
+      {"player", "CharacterController"}, {"particles", "ParticleSystem"}, {"figure", "Figure"},
   };
   return keys;
 }

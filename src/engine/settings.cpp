@@ -27,6 +27,17 @@ const Values& current() {
   values.invert_y = store->get_int(kInvertY) != 0;
   values.volume = number(kVolume, kDefaultVolume, 0, 100);
   values.fullscreen = store->get_int(kFullscreen) != 0;
+  // A value no button could have set (a hand-edited store): the default, and say so.
+  auto checked = [&](const char* key, int fallback, int lo, int hi) {
+    if (!store->has_key(key)) return fallback;
+    const int v = store->get_int(key);
+    if (v >= lo && v <= hi) return v;
+    Engine::get().warn("preference " + std::string(key) + " = " + std::to_string(v) + " is not " + std::to_string(lo) + " to " +
+                       std::to_string(hi) + "; using " + std::to_string(fallback));
+    return fallback;
+  };
+  values.head_bob = checked(kHeadBob, 1, 0, 1) == 1;
+  values.field_of_view = checked(kFieldOfView, kDefaultFieldOfView, kMinFieldOfView, kMaxFieldOfView);
   return values;
 }
 

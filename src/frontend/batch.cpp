@@ -104,6 +104,8 @@ std::array<uint32_t, 3> lights_reaching(const DrawItem& it, const std::vector<co
   return out;
 }
 
+constexpr float kCoarseBelow = 0.05f;  // bounding radius over distance: half the angle across, radians
+
 // Bounding sphere against the frustum planes (rows of view_proj, Gribb & Hartmann).
 struct Frustum {
   glm::vec4 planes[6];
@@ -171,7 +173,10 @@ void append(const MeshData& mesh, const Placement& p, const glm::vec4& colour, c
 }  // namespace
 
 SceneBuilder::SceneBuilder() {
-  for (int p = 0; p < kPrimitiveCount; ++p) meshes_[p] = make_mesh(static_cast<Primitive>(p));
+  for (int p = 0; p < kPrimitiveCount; ++p) {
+    meshes_[p] = make_mesh(static_cast<Primitive>(p));
+    coarse_[p] = make_mesh(static_cast<Primitive>(p), 12, 8);
+  }
 }
 
 std::vector<const Light*> shaded_lights(const Frame& f) {
@@ -217,14 +222,18 @@ void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, const std::
   // Near to far lets the depth test skip hidden fragments; blending needs far to near.
   std::sort(opaque_.begin(), opaque_.end());
   std::stable_sort(blended_.begin(), blended_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  auto add = [&](const DrawItem& it) {
+  // A round item under about 6 degrees across (a person's hand or head across a room) takes the
+  // coarse mesh: its facets are a pixel or two, and a figure of twenty parts costs a tenth as much.
+  auto add = [&](const DrawItem& it, float dist2) {
     static const MaterialLayout plain;
     const MaterialLayout& material = it.material < 0 ? plain : materials_[static_cast<size_t>(it.material)];
-    append(meshes_[static_cast<int>(it.primitive)], place(it, eye), it.colour, lights_reaching(it, lights), material, out);
+    const float r = bounding_radius(it);
+    const auto& meshes = r * r < kCoarseBelow * kCoarseBelow * dist2 ? coarse_ : meshes_;
+    append(meshes[static_cast<int>(it.primitive)], place(it, eye), it.colour, lights_reaching(it, lights), material, out);
   };
-  for (const auto& [dist, i] : opaque_) add(f.items[i]);
+  for (const auto& [dist2, i] : opaque_) add(f.items[i], dist2);
   out.opaque_indices = out.indices.size();
-  for (const auto& [dist, i] : blended_) add(f.items[i]);
+  for (const auto& [dist2, i] : blended_) add(f.items[i], dist2);
 }
 
 }  // namespace ph::render

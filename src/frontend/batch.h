@@ -47,7 +47,7 @@ class SceneBuilder {
   void build(const Frame& f, const glm::mat4& view_proj, const std::vector<const Light*>& lights, SceneBatch& out);
 
  private:
-  std::array<MeshData, 5> meshes_;
+  std::array<MeshData, 5> meshes_, coarse_;  // coarse: for round items that look small from the eye
   std::vector<MaterialLayout> materials_;
   std::vector<std::pair<float, size_t>> opaque_, blended_;
 };

@@ -157,6 +157,9 @@ bool replay_frame(const Engine& engine, int width, int height, render::Frame& f)
   f.lights.clear();
   add_shapes(clip.set, f);
   add_shapes(s.others, f);
+  std::vector<FigurePart> parts;
+  for (const Figure::Snapshot& fig : s.figures) Figure::parts_of(fig, parts);
+  for (const FigurePart& p : parts) f.items.push_back({primitive_of(p.kind), p.model, p.colour, p.size});
   // The player as she saw him: a figure where his feet were (his own view has only a hand).
   f.items.push_back({render::Primitive::Capsule, glm::translate(glm::mat4(1.f), s.player + glm::vec3(0.f, 0.8f, 0.f)),
                      kPlayerColour, {0.5f, 1.6f, 0.5f}});

@@ -15,6 +15,8 @@ struct MeshData {
   std::vector<uint32_t> indices;  // counter-clockwise seen from outside
 };
 
-MeshData make_mesh(Primitive p);
+// Round shapes have `segments` around Y and `rings` pole to pole (even, so a capsule can split
+// at its equator).
+MeshData make_mesh(Primitive p, int segments = 32, int rings = 16);
 
 }  // namespace ph::render

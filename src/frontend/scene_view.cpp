@@ -3,6 +3,7 @@
 #include "platform/text.h"
 
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "frontend/ad_layout.h"
 #include "frontend/feedback_view.h"
 #include "platform/cutscene.h"
+#include "platform/figure.h"
 #include "platform/lighting.h"
 #include "platform/physics.h"
 #include "platform/player.h"
@@ -199,6 +201,12 @@ render::Camera camera_of(const GameObject& object, float fov_deg) {
   }
   if (cam && &cam->game_object() != &object) return camera_of(cam->game_object(), cam->field_of_view);
   if (cam) c.fov_deg = cam->field_of_view;
+  // The player's eyes bob as he walks; the camera object (and every ray from it) does not.
+  if (const GameObject* body = object.parent())
+    if (auto* cc = body->get<CharacterController>(); cc && cc->camera.get() == &object) {
+      const Vec2 bob = cc->view_bob();
+      c.position += object.transform().right() * bob.x + Vec3(0.f, bob.y, 0.f);
+    }
   return c;
 }
 
@@ -260,6 +268,17 @@ render::Frame build_frame(const Engine& engine, const ViewOptions& options) {
       if (o == focus) return true;
     return false;
   };
+  // What the player's camera carries (his hand, what it holds) is placed for a 16:9 screen; on a
+  // narrower one it moves in toward the middle by as much, so it stays in view.
+  const float narrower = std::min(1.f, (screen.x / screen.y) / (16.f / 9.f));
+  const GameObject* eye = nullptr;
+  if (ViewSource src = view_source(engine); !options.camera && src.kind == ViewSource::Camera && narrower < 1.f) eye = src.object;
+  auto in_hand = [&](const GameObject& o) {
+    for (const GameObject* c = &o; eye && c->parent(); c = c->parent())
+      if (c->parent() == eye) return glm::translate(glm::mat4(1.f), eye->transform().right() * ((narrower - 1.f) * c->transform().local_position().x));
+    return glm::mat4(1.f);
+  };
+  std::vector<FigurePart> parts;
   engine.for_each_object(
       [&](GameObject& o) {
         for (auto& comp : o.components()) {
@@ -268,7 +287,11 @@ render::Frame build_frame(const Engine& engine, const ViewOptions& options) {
             if (s->colour.a <= 0) continue;
             glm::vec4 colour = s->colour;
             if (focused(&o)) colour = glm::vec4(glm::mix(glm::vec3(colour), glm::vec3(1.f, 0.85f, 0.2f), 0.5f), colour.a);
-            f.items.push_back({primitive_of(s->kind), o.transform().local_to_world(), colour, s->size, s->material_index});
+            f.items.push_back({primitive_of(s->kind), in_hand(o) * o.transform().local_to_world(), colour, s->size, s->material_index});
+          } else if (auto* fig = dynamic_cast<const Figure*>(comp.get())) {
+            parts.clear();
+            fig->world_parts(parts);
+            for (const FigurePart& p : parts) f.items.push_back({primitive_of(p.kind), p.model, p.colour, p.size});
           } else if (auto* l = dynamic_cast<const ph::Light*>(comp.get())) {
             render::Light rl;
             rl.kind = l->kind == LightKind::Point ? render::Light::Point : render::Light::Directional;

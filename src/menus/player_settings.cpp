@@ -12,6 +12,9 @@ namespace S = ph::Settings;
 
 void toggle(const char* key, bool now) { ph::PlayerPrefs::SetInt(key, now ? 0 : 1); }
 
+// A setting one press further, kept inside its range.
+void nudge(const char* key, int now, int by, int lo, int hi) { ph::PlayerPrefs::SetInt(key, std::clamp(now + by, lo, hi)); }
+
 void label(const ph::Ref<ph::Button>& b, const char* what, bool on) {
   if (b) b->label = std::string(what) + (on ? ": on" : ": off");
 }
@@ -25,25 +28,37 @@ void player_settings::show_values() {
   if (t_volume) t_volume->set_text(std::to_string(v.volume) + "%");
   label(invert_btn, "Invert look", v.invert_y);
   label(fullscreen_btn, "Fullscreen", v.fullscreen);
+  label(head_bob_btn, "Head bob", v.head_bob);
+  if (t_field_of_view) t_field_of_view->set_text(std::to_string(v.field_of_view) + "\u00b0");
 }
 
 void player_settings::look_slower() {
-  ph::PlayerPrefs::SetInt(S::kLookSensitivity, std::max(S::kMinSensitivity, S::current().look_sensitivity - kLookStep));
+  nudge(S::kLookSensitivity, S::current().look_sensitivity, -kLookStep, S::kMinSensitivity, S::kMaxSensitivity);
   show_values();
 }
 
 void player_settings::look_faster() {
-  ph::PlayerPrefs::SetInt(S::kLookSensitivity, std::min(S::kMaxSensitivity, S::current().look_sensitivity + kLookStep));
+  nudge(S::kLookSensitivity, S::current().look_sensitivity, kLookStep, S::kMinSensitivity, S::kMaxSensitivity);
   show_values();
 }
 
 void player_settings::volume_down() {
-  ph::PlayerPrefs::SetInt(S::kVolume, std::max(0, S::current().volume - kVolumeStep));
+  nudge(S::kVolume, S::current().volume, -kVolumeStep, 0, 100);
   show_values();
 }
 
 void player_settings::volume_up() {
-  ph::PlayerPrefs::SetInt(S::kVolume, std::min(100, S::current().volume + kVolumeStep));
+  nudge(S::kVolume, S::current().volume, kVolumeStep, 0, 100);
+  show_values();
+}
+
+void player_settings::fov_narrower() {
+  nudge(S::kFieldOfView, S::current().field_of_view, -kFieldOfViewStep, S::kMinFieldOfView, S::kMaxFieldOfView);
+  show_values();
+}
+
+void player_settings::fov_wider() {
+  nudge(S::kFieldOfView, S::current().field_of_view, kFieldOfViewStep, S::kMinFieldOfView, S::kMaxFieldOfView);
   show_values();
 }
 
@@ -57,7 +72,13 @@ void player_settings::toggle_fullscreen() {
   show_values();
 }
 
+void player_settings::toggle_head_bob() {
+  toggle(S::kHeadBob, S::current().head_bob);
+  show_values();
+}
+
 void player_settings::describe(ph::ClassBuilder<player_settings>& c) {
   c.field("t_look_speed", &player_settings::t_look_speed).field("t_volume", &player_settings::t_volume);
   c.field("invert_btn", &player_settings::invert_btn).field("fullscreen_btn", &player_settings::fullscreen_btn);
+  c.field("head_bob_btn", &player_settings::head_bob_btn).field("t_field_of_view", &player_settings::t_field_of_view);
 }

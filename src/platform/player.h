@@ -31,6 +31,9 @@ class CharacterController : public Collider {
   float pitch() const { return pitch_; }
   bool grounded() const;
   void teleport(Vec3 feet);
+  // The view's sway (x, right) and bob (y, up) in metres, from the steps walked: drawn only, so
+  // rays and the camera object stay put; zero standing still or with the head bob setting off.
+  Vec2 view_bob() const { return bob_; }
 
   void Awake() override;
   void OnEnable() override;
@@ -47,8 +50,11 @@ class CharacterController : public Collider {
   void release();
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  void step_view(float walked, float dt);
   Vec2 pending_walk_{0.f};
   float yaw_ = 0, pitch_ = 0;
+  float bob_phase_ = 0, bob_weight_ = 0;
+  Vec2 bob_{0.f};
 };
 
 }  // namespace ph

@@ -79,12 +79,6 @@ def visual(name, pos, size, colour, active=False, kind="box", particles=None):
                      particles={"colour": particles} if particles else None)
 
 
-def in_hand(name, size, colour, kind="box"):
-    """Held in the view: a child of the camera, lower right, never in the way of the ray."""
-    return scene_obj(name, (0.28, -0.26, -0.55), active=False, shape={"kind": kind, "size": v(*size), "colour": colour},
-                     collider=False)
-
-
 # --- the levels' items ---------------------------------------------------------------------
 # By level root (world coordinates: the level roots sit at the origin).
 
@@ -342,46 +336,76 @@ SHARED = [
     visual("pcscreen", (SCREEN[0] + 0.01, SCREEN[1], SCREEN[2]), (0.01, 0.34, 0.54), [0.25, 0.5, 0.8], active=True),
 ]
 
-HAND = {"name": "anim_hand", "position": [0.3, -0.32, -0.45],
-        "shape": {"kind": "box", "size": [0.09, 0.09, 0.24], "colour": SKIN}, "collider": False,
-        "animator": {"parameters": {"is_attack": False},
-                     "entry": ["idle"],
-                     "states": [{"name": "idle", "keys": [{"t": 0}]},
-                                {"name": "attack", "loop": True,
-                                 "keys": [{"t": 0}, {"t": 0.2, "rotation": [-70, 0, 0], "position": [0, 0.1, -0.1]},
-                                          {"t": 0.45}]}],
-                     "transitions": [{"to": "attack", "parameter": "is_attack", "value": True},
-                                     {"to": "idle", "parameter": "is_attack", "value": False}]}}
+SLEEVE = [0.22, 0.32, 0.55]
 
-IN_HAND = [
-    in_hand("mouse_trap_in_hand", (0.3, 0.06, 0.16), BROWN),
-    in_hand("salt_trap_in_hand", (0.08, 0.14, 0.08), WHITE, "cylinder"),
-    in_hand("hammer_in_hand", (0.08, 0.08, 0.35), GREY),
-    in_hand("chili_in_hand", (0.08, 0.2, 0.08), RED, "cylinder"),
-    in_hand("oilbottle_in_hand", (0.1, 0.22, 0.1), YELLOW, "cylinder"),
-    in_hand("pininhand", (0.12, 0.04, 0.04), GREY),
-    in_hand("pilloinHand", (0.4, 0.1, 0.3), WHITE),
-    in_hand("cat_in_hand", (0.3, 0.3, 0.22), ORANGE),
-    in_hand("m3l3SparkleOnHand", (0.05, 0.3, 0.05), YELLOW, "cylinder"),
-    in_hand("m3l4GlovesinHand", (0.25, 0.06, 0.18), GREEN),
-    in_hand("m3l4SpiderInHand", (0.18, 0.06, 0.18), DARK),
-    in_hand("l11_mobileinHand", (0.08, 0.02, 0.15), DARK),
-    in_hand("l12_chalkHand", (0.1, 0.03, 0.03), WHITE),
-    in_hand("l13_PurseinHand", (0.25, 0.14, 0.1), PURPLE),
-    in_hand("l14_UsbinHand", (0.08, 0.02, 0.03), BLUE),
-    in_hand("makeupinhand", (0.2, 0.1, 0.12), PINK),
-    in_hand("remoteinhand", (0.06, 0.03, 0.16), WHITE),
-    in_hand("ketchupinhand", (0.07, 0.2, 0.07), RED, "cylinder"),
-    in_hand("sawinhand", (0.45, 0.05, 0.14), GREY),
-    in_hand("l19_necklaceinHand", (0.16, 0.03, 0.12), YELLOW),
-    in_hand("baginhand", (0.3, 0.3, 0.3), DARK, "sphere"),
-    in_hand("drillinhand", (0.25, 0.18, 0.08), ORANGE),
-    in_hand("keyinhand", (0.1, 0.02, 0.04), YELLOW),
-    in_hand("screwdriverinhand", (0.2, 0.03, 0.04), RED),
-    in_hand("tapeinhand", (0.12, 0.06, 0.12), GREY, "cylinder"),
-    in_hand("crowbarinhand", (0.6, 0.04, 0.05), [0.6, 0.1, 0.1]),
-    in_hand("bucketinhand", (0.3, 0.35, 0.3), BLUE, "cylinder"),
+
+def hand_part(name, kind, size, position, rotation=None, colour=SKIN):
+    return scene_obj(name, position, rotation, shape={"kind": kind, "size": v(*size), "colour": colour}, collider=False)
+
+
+# The player's right hand, lower right in the view (a child of the camera): sleeve, palm, curled
+# fingers and thumb.
+HAND_AT = (0.26, -0.22, -0.48)
+HAND_PARTS = [
+    hand_part("sleeve", "capsule", (0.085, 0.32, 0.085), (0.015, -0.035, 0.17), (80, 0, 0), SLEEVE),
+    hand_part("palm", "box", (0.085, 0.035, 0.1), (0, 0, 0)),
+    *[hand_part("finger%d" % i, "capsule", (0.02, 0.075, 0.02), (x, 0.012, -0.075), (60, 0, 0))
+      for i, x in enumerate((-0.03, -0.01, 0.01, 0.03))],
+    hand_part("thumb", "capsule", (0.022, 0.065, 0.022), (-0.05, 0.015, -0.025), (80, 0, 35)),
 ]
+
+
+# What the player carries, each as the thing itself: the shape of the item it was picked from (or
+# stands for), resting on the fingers; turned where it is held another way than it lies. They are
+# the camera's children beside the hand, so the look-at ray and the hand's swing never move them.
+HELD_AS = {
+    "mouse_trap_in_hand": "mouse_trap", "salt_trap_in_hand": "saltTrah", "hammer_in_hand": ("hammer_on_ground", 90),
+    "chili_in_hand": "M2Chillibottle", "oilbottle_in_hand": "M2oilbottle", "pininhand": "pin_on_sofa",
+    "pilloinHand": "pillo_on_ground", "cat_in_hand": "cat_in_cupBoard", "m3l3SparkleOnHand": "m3l3SparkleOnSofa",
+    "m3l4GlovesinHand": "m3l4GlovesonTable", "m3l4SpiderInHand": "m3l4SpiderOnFloar",
+    "l11_mobileinHand": "l11_mobileonTable", "l12_chalkHand": "l12_chalkonTable", "l13_PurseinHand": "l13_PurseonTable",
+    "l14_UsbinHand": "l14_UsbOnTable", "makeupinhand": "makeupontable", "remoteinhand": "remoteontable",
+    "ketchupinhand": "ketchupontable", "sawinhand": "sawontable", "l19_necklaceinHand": "l19_necklaceonTable",
+    "baginhand": "bagontable", "drillinhand": "drillontable", "keyinhand": "keyontable",
+    "screwdriverinhand": "screwdriverontable", "tapeinhand": "tapeonontable", "crowbarinhand": "crowbarontable",
+    "bucketinhand": "bucketontable",
+}
+
+
+def hand():
+    """anim_hand: its animator swings it for the hammer's blows."""
+    return {"name": "anim_hand", "position": list(HAND_AT),
+            "animator": {"parameters": {"is_attack": False},
+                         "entry": ["idle"],
+                         "states": [{"name": "idle", "keys": [{"t": 0}]},
+                                    {"name": "attack", "loop": True,
+                                     "keys": [{"t": 0}, {"t": 0.2, "rotation": [-70, 0, 0], "position": [0, 0.1, -0.1]},
+                                              {"t": 0.45}]}],
+                         "transitions": [{"to": "attack", "parameter": "is_attack", "value": True},
+                                         {"to": "idle", "parameter": "is_attack", "value": False}]},
+            "children": HAND_PARTS}
+
+
+def held_items():
+    world = {}
+    def walk(o):
+        world[o["name"]] = o
+        for c in o.get("children", []): walk(c)
+    for items in LEVELS.values():
+        for o in items: walk(o)
+    for o in SHARED: walk(o)
+    held = []
+    for name, what in HELD_AS.items():
+        source, yaw = what if isinstance(what, tuple) else (what, 0)
+        if source not in world or "shape" not in world[source]:
+            raise SystemExit("%s: no item %s with a shape to hold" % (name, source))
+        shape = dict(world[source]["shape"])
+        height = shape["size"][1]
+        held.append(scene_obj(name, (HAND_AT[0], HAND_AT[1] + 0.03 + height / 2, HAND_AT[2] - 0.1),
+                              (0, yaw, 0) if yaw else None, active=False,
+                              shape=shape, collider=False))
+    return held
+
 
 CANVAS = "LevelCanvas/canvas_"
 HUD = [
@@ -444,7 +468,8 @@ def find_paths():
     for level, items in LEVELS.items():
         for o in items: walk(o, level_root(level))
     for o in SHARED: walk(o, "")
-    for o in IN_HAND + [HAND]: paths[o["name"]] = "player/player_camera/" + o["name"]
+    paths["anim_hand"] = "player/player_camera/anim_hand"
+    for o in held_items(): paths[o["name"]] = "player/player_camera/" + o["name"]
     for o in HUD + [keypad_panel()]: walk(o, CANVAS)
     for o in SOUNDS: paths[o["name"]] = "InteractionAudio/" + o["name"]
     return {k: (v.lstrip("/") if v else None) for k, v in paths.items()}
@@ -522,7 +547,7 @@ def build():
     objects.append({"extend": "player/player_camera",
                     "components": [{"type": "camera_raycast", "t_total_stars": "LevelCanvas/hint_panel/t_total_stars",
                                     "t_totStarMain": CANVAS + "/t_totStarMain"}],
-                    "children": [HAND] + IN_HAND})
+                    "children": [hand()] + held_items()})
     # the level controller's items
     objects.append({"extend": "LevelController", "components": [lc]})
     # the in-play controls: action button, centre image, code screen, keypad

@@ -123,38 +123,35 @@ PATROLS = {
 
 # --- building blocks -----------------------------------------------------------------------
 
-COLOURS = {"dress": [0.55, 0.12, 0.2], "skin": [0.93, 0.78, 0.64], "hair": [0.2, 0.12, 0.08]}
+# Her clothes and looks; the figure's parts and motions are the engine's (platform/figure.h).
+LOOKS = {"top": [0.55, 0.12, 0.2, 1], "skirt": [0.22, 0.2, 0.32, 1], "legs": [0.3, 0.24, 0.22, 1],
+         "shoes": [0.12, 0.08, 0.08, 1], "skin": [0.93, 0.78, 0.64, 1], "hair": [0.2, 0.12, 0.08, 1]}
 PARAMS = ["is_walk", "is_pick", "is_run", "is_idle", "is_sit_on_chair", "is_drink", "is_drink2",
-          "is_drink3", "is_trap"]
+          "is_drink3", "is_trap", "is_death"]
+MOTIONS = ["idle", "yawn", "walk", "run", "pick", "sit", "drink", "cry", "death"]
 
 
-def teacher_animator():
-    # Poses on the model's body: bent to pick, sunk onto a chair, upright otherwise.
-    def state(name, rot=(0, 0, 0), pos=(0, 0, 0)):
-        return {"name": name, "target": "./model", "keys": [{"t": 0, "position": r(pos), "rotation": r(rot)}]}
-    return {"parameters": {p: False for p in PARAMS},
-            "states": [state("stand"), state("pick", rot=(35, 0, 0)), state("run", rot=(12, 0, 0)),
-                       state("sit", pos=(0, -0.35, 0)), state("cry", rot=(20, 0, 0))],
-            "transitions": [{"to": "pick", "parameter": "is_pick"},
-                            {"from": "pick", "to": "stand", "parameter": "is_pick", "value": False},
-                            {"to": "run", "parameter": "is_run"},
-                            {"from": "run", "to": "stand", "parameter": "is_run", "value": False},
-                            {"to": "sit", "parameter": "is_sit_on_chair"},
-                            {"to": "cry", "parameter": "is_trap"}],
-            "entry": ["stand"]}
+def teacher_animator(entry):
+    """States named after the figure's motions; the first transition that holds is taken, so
+    none leads out of a state that another leads back into while both parameters are set."""
+    def to(state, parameter, value=True, *froms):
+        return [{"from": f, "to": state, "parameter": parameter, "value": value} for f in froms] or \
+               [{"to": state, "parameter": parameter, "value": value}]
+    transitions = (to("death", "is_death") + to("idle", "is_death", False, "death") +
+                   to("run", "is_run") + to("walk", "is_run", False, "run") +
+                   to("cry", "is_trap") +
+                   to("sit", "is_sit_on_chair", True, "walk", "idle", "pick", "yawn") +
+                   to("drink", "is_drink", True, "sit") +
+                   to("idle", "is_idle", True, "walk", "pick") +
+                   to("walk", "is_walk", True, "yawn") +
+                   to("pick", "is_pick", True, "walk", "yawn") + to("walk", "is_pick", False, "pick"))
+    return {"parameters": {p: False for p in PARAMS}, "states": [{"name": m} for m in MOTIONS],
+            "transitions": transitions, "entry": [entry]}
 
 
-def model(seated=False):
-    """The teacher as shapes: dress, head, hair. Seated, she is lower and shorter."""
-    h = 0.55 if seated else 0.0
-    return {"name": "model", "children": [
-        {"name": "madam_gown", "position": r([0, 0.7 - h * 0.6, 0]),
-         "shape": {"kind": "capsule", "size": r([0.5, 1.35 - h, 0.5]), "colour": COLOURS["dress"]},
-         "collider": False},
-        {"name": "madam_face", "position": r([0, 1.56 - h, 0]),
-         "shape": {"kind": "box", "size": [0.26, 0.3, 0.26], "colour": COLOURS["skin"]}, "collider": False},
-        {"name": "madam_hair", "position": r([0, 1.66 - h, 0.05]),
-         "shape": {"kind": "box", "size": [0.3, 0.16, 0.22], "colour": COLOURS["hair"]}, "collider": False}]}
+# Where her hands are: carrying, between them in front of her; seated, on her lap.
+HELD = (0.0, 1.14, -0.45)
+ON_LAP = (0.15, 0.66, -0.42)
 
 
 def prop(name, pos, size=(0.22, 0.1, 0.22), colour=(0.9, 0.9, 0.85), kind="cylinder", active=True):
@@ -184,9 +181,12 @@ def still_cam(name, position, yaw, pitch, active=False, priority=3):
 
 def walker(name, start, yaw, component, children=(), speed=WALK_SPEED, active=True):
     """A walking teacher: her feet at `start` on the floor, a navigation agent, the kinematic
-    capsule the player bumps into and rays hit (her own eye starts inside it), the model."""
+    capsule the player bumps into and rays hit (her own eye starts inside it), her figure. The
+    route follower's opening begins with a yawn; the others are under way at once."""
+    entry = "yawn" if component["type"] == "pathFollower" else "walk"
     o = {"template": "teacher", "name": name, "position": r(start), "rotation": r([0, yaw, 0]),
-         "agent": {"speed": speed}, "components": [component], "children": list(children)}
+         "agent": {"speed": speed}, "animator": {"entry": [entry]}, "components": [component],
+         "children": list(children)}
     if not active:
         o["active"] = False
     return o
@@ -246,7 +246,7 @@ def level1_teacher():
             "newspaper_on_ground": base + "/newspaper_on_ground", "yawn_sound": "./yawn_sound",
             "detected_sound": ALARM, "killSound": "./killSound"}
     kids = [eye(), audio("yawn_sound", "yawn", spatial=True), audio("killSound", "scream", spatial=True),
-            prop("newspaper_in_hand", (0.25, 1.05, -0.3), (0.3, 0.02, 0.4), (0.85, 0.85, 0.8), "box", active=False)]
+            prop("newspaper_in_hand", HELD, (0.3, 0.02, 0.4), (0.85, 0.85, 0.8), "box", active=False)]
     w = walker("l1_teacher_walk", pts[0], 90, comp, kids)
     return {"name": "lvl1teacher", "children": [
         w,                                                                                   # 0
@@ -283,7 +283,7 @@ def sequence(level, cut, script, start, points, fields, cam_offset, props=(), so
 
 
 def in_hand(name, colour=(0.95, 0.95, 0.9), size=(0.2, 0.08, 0.2), kind="cylinder", active=False):
-    return prop(name, (0.28, 1.0, -0.32), size, colour, kind, active)
+    return prop(name, HELD, size, colour, kind, active)
 
 
 sequences = []
@@ -477,8 +477,8 @@ sequences.append(sequence(
                   [{"type": "m3l4CharSit", "bookinHand": book + "M3l4_charSit/bookinHand",
                     "BookOnTable": book + "BookOnTable", "spiderinHand": book + "M3l4_charSit/spiderinHand",
                     "spiderOnTable": book + "spiderOnTable"}],
-                  [prop("bookinHand", (0.2, 0.85, -0.3), (0.22, 0.05, 0.3), (0.2, 0.3, 0.6), "box", active=False),
-                   prop("spiderinHand", (0.2, 0.9, -0.3), (0.08, 0.04, 0.08), (0.05, 0.05, 0.05), "box", active=False)]),
+                  [prop("bookinHand", ON_LAP, (0.22, 0.05, 0.3), (0.2, 0.3, 0.6), "box", active=False),
+                   prop("spiderinHand", (ON_LAP[0], ON_LAP[1] + 0.05, ON_LAP[2]), (0.08, 0.04, 0.08), (0.05, 0.05, 0.05), "box", active=False)]),
            still_cam("M3l4_charSitCam", (-6.5, T + 1.7, -3.0), 270, -15)]))
 
 # Level 1's final (cut_scene_on): the teacher finds the trap under her newspaper and cries.
@@ -486,7 +486,7 @@ sequences.append({"extend": level_root(1) + "/cut_scene_on", "children": [
     seated("l1_char_sit", (0.0, G, -2.6), 0,
            [{"type": "l1_charSit", "trapinHand": level_root(1) + "/cut_scene_on/l1_char_sit/trapinHand",
              "cry_sound": level_root(1) + "/cut_scene_on/l1_char_sit/cry_sound"}],
-           [prop("trapinHand", (0.25, 0.8, -0.3), (0.2, 0.05, 0.12), (0.6, 0.4, 0.2), "box", active=False),
+           [prop("trapinHand", ON_LAP, (0.2, 0.05, 0.12), (0.6, 0.4, 0.2), "box", active=False),
             audio("cry_sound", "crying", True, spatial=True)], active=True),
     follow_cam("l1_final_cam", level_root(1) + "/cut_scene_on/l1_char_sit", (0, 1.8, -2.4))]})
 
@@ -515,8 +515,8 @@ def build():
     templates = {
         "teacher": {"agent": {"speed": WALK_SPEED, "acceleration": 6, "angular_speed": 240, "radius": 0.3, "height": 1.8},
                     "collider": {"shape": "capsule", "size": [0.5, 1.75, 0.5], "center": [0, 0.875, 0], "kinematic": True},
-                    "animator": teacher_animator(), "children": [model()]},
-        "teacher_seated": {"animator": teacher_animator(), "children": [model(seated=True)]},
+                    "animator": teacher_animator("walk"), "figure": LOOKS},
+        "teacher_seated": {"animator": teacher_animator("sit"), "figure": dict(LOOKS, seated=True)},
     }
     return {"templates": templates,
             "comment": "The teacher: in-play walkers with their routes and sight, the opening and final sequences of "
