@@ -27,6 +27,7 @@ const Values& current() {
   values.invert_y = store->get_int(kInvertY) != 0;
   values.volume = number(kVolume, kDefaultVolume, 0, 100);
   values.fullscreen = store->get_int(kFullscreen) != 0;
+  values.quality = number(kQuality, -1, -1, 2);
   return values;
 }
 

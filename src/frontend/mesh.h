@@ -15,6 +15,7 @@ struct MeshData {
   std::vector<uint32_t> indices;  // counter-clockwise seen from outside
 };
 
-MeshData make_mesh(Primitive p);
+// Round shapes have `segments` around Y and `rings` (even) pole to pole.
+MeshData make_mesh(Primitive p, int segments = 32, int rings = 16);
 
 }  // namespace ph::render

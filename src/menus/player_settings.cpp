@@ -25,6 +25,8 @@ void player_settings::show_values() {
   if (t_volume) t_volume->set_text(std::to_string(v.volume) + "%");
   label(invert_btn, "Invert look", v.invert_y);
   label(fullscreen_btn, "Fullscreen", v.fullscreen);
+  static constexpr const char* kQualities[] = {"auto", "low", "medium", "high"};
+  if (quality_btn) quality_btn->label = std::string("Quality: ") + kQualities[v.quality + 1];
 }
 
 void player_settings::look_slower() {
@@ -57,7 +59,14 @@ void player_settings::toggle_fullscreen() {
   show_values();
 }
 
+void player_settings::next_quality() {
+  const int now = S::current().quality;  // -1 auto, 0..2, then auto again
+  ph::PlayerPrefs::SetInt(S::kQuality, now >= 2 ? -1 : now + 1);
+  show_values();
+}
+
 void player_settings::describe(ph::ClassBuilder<player_settings>& c) {
   c.field("t_look_speed", &player_settings::t_look_speed).field("t_volume", &player_settings::t_volume);
   c.field("invert_btn", &player_settings::invert_btn).field("fullscreen_btn", &player_settings::fullscreen_btn);
+  c.field("quality_btn", &player_settings::quality_btn);
 }

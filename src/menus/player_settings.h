@@ -1,5 +1,5 @@
-// The player's own settings in the main menu's settings panel: look speed, invert look, volume
-// and fullscreen. Each button writes its preference (ph::Settings keys) and
+// The player's own settings in the main menu's settings panel: look speed, invert look, volume,
+// fullscreen and the render quality (auto, low, medium, high in turn; auto leaves it to the machine). Each button writes its preference (ph::Settings keys) and
 // the panel shows the value at once; the window and the audio read them from there.
 #pragma once
 
@@ -14,7 +14,7 @@ class player_settings : public ph::Behaviour<player_settings> {
 
   ph::Ref<ph::Text> t_look_speed;  // "100%"
   ph::Ref<ph::Text> t_volume;      // "100%"
-  ph::Ref<ph::Button> invert_btn, fullscreen_btn;  // labels say the state: "Invert look: off"
+  ph::Ref<ph::Button> invert_btn, fullscreen_btn, quality_btn;  // labels say the state: "Invert look: off"
 
   void Start() override;
 
@@ -24,11 +24,12 @@ class player_settings : public ph::Behaviour<player_settings> {
   void volume_up();
   void toggle_invert_y();
   void toggle_fullscreen();
+  void next_quality();
 
   static void describe(ph::ClassBuilder<player_settings>& c);
 
  private:
   void show_values();
 
-  PH_OPERATIONS(player_settings, look_slower, look_faster, volume_down, volume_up, toggle_invert_y, toggle_fullscreen)
+  PH_OPERATIONS(player_settings, look_slower, look_faster, volume_down, volume_up, toggle_invert_y, toggle_fullscreen, next_quality)
 };

@@ -9,6 +9,7 @@ inline constexpr const char* kLookSensitivity = "prankhouse.look_sensitivity";  
 inline constexpr const char* kInvertY = "prankhouse.invert_y";                    // 1: the mouse moved up looks down
 inline constexpr const char* kVolume = "prankhouse.volume";                       // percent: the speakers' share of the master volume
 inline constexpr const char* kFullscreen = "prankhouse.fullscreen";               // 1: the window fills the screen
+inline constexpr const char* kQuality = "prankhouse.quality";                     // 0 low, 1 medium, 2 high; -1 or absent: the machine's
 
 inline constexpr int kMinSensitivity = 10, kMaxSensitivity = 400, kDefaultSensitivity = 100;
 inline constexpr int kDefaultVolume = 100;
@@ -18,6 +19,7 @@ struct Values {
   bool invert_y = false;
   int volume = kDefaultVolume;  // 0..100
   bool fullscreen = false;
+  int quality = -1;  // -1: as the machine suits, else 0..2
 };
 
 const Values& current();  // read from the store again only after a preference changed
