@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "engine/frame_stats.h"
@@ -32,6 +34,14 @@ void BM_WindowedFrame(benchmark::State& state) {
     renderer->present();
   };
   std::vector<double> micros;
+  // All threads' CPU, the renderer's own included: on a shared machine it tells changes apart
+  // where the wall time drowns in other work.
+  auto process_cpu_us = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+  };
+  const double cpu_start = process_cpu_us();
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     g.engine->frame();
@@ -39,6 +49,7 @@ void BM_WindowedFrame(benchmark::State& state) {
   }
   state.counters["p50_us"] = ph::FrameStats::percentile(micros, 0.5);
   state.counters["p99_us"] = ph::FrameStats::percentile(micros, 0.99);
+  state.counters["cpu_us"] = (process_cpu_us() - cpu_start) / static_cast<double>(std::max<size_t>(micros.size(), 1));
   if (!g.still_playing("sample scene")) state.SkipWithError("the level ended during the measure");
 }
 BENCHMARK(BM_WindowedFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();

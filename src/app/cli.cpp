@@ -19,6 +19,7 @@
 #include "platform/json_file.h"
 #include "engine/prefs/preference_store.h"
 #include "frontend/scene_view.h"
+#include "frontend/quality.h"
 #include "frontend/window.h"
 #include "platform/json_file.h"
 
@@ -265,6 +266,10 @@ int run_command_line(int argc, char** argv) {
   app.add_option("--seed", seed, "Seed of the random generator")->check(CLI::NonNegativeNumber);
   app.add_option("--log", log_file, "Also write the log to this file (it always goes to the data directory's prankhouse.log)")
       ->check(non_empty("file name"));
+  std::string quality;
+  app.add_option("--quality", quality,
+                 "Render quality, over the player's setting: low (no shadows), medium (hard shadows) or high")
+      ->check(CLI::IsMember({"low", "medium", "high"}));
   app.add_flag("--verbose", verbose, "The game's debug lines on stderr too (warnings and errors always are)");
   app.add_option("--clock", clock, "Headless: the UTC start time, e.g. 2025-01-01T00:00:00Z");
   app.add_option("--screenshot", shot_file,
@@ -291,6 +296,7 @@ int run_command_line(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
+    view::set_quality_override(view::parse_quality(quality));
   } catch (const CLI::CallForHelp& e) {
     std::cout << app.help();
     return 0;

@@ -84,6 +84,7 @@ bool CutScene::camera_at(Vec3& position, float& yaw, float& pitch) const {
 void Light::describe(ClassBuilder<Light>& c) {
   c.choice("kind", &Light::kind, {{"directional", LightKind::Directional}, {"point", LightKind::Point}});
   c.field("colour", &Light::colour).field("intensity", &Light::intensity).field("range", &Light::range);
+  c.field("mains", &Light::mains);
 }
 
 namespace {

@@ -445,6 +445,9 @@ class Loader final : public FieldContext {
       } else if (k == "clear_colour") {
         if (!bind::finite_floats(v, 3, c)) problem("", "settings.clear_colour: expected [r, g, b]");
         else out.clear_colour = {c[0], c[1], c[2]};
+      } else if (k == "night_clear_colour") {
+        if (!bind::finite_floats(v, 3, c)) problem("", "settings.night_clear_colour: expected [r, g, b]");
+        else out.night_clear_colour = {c[0], c[1], c[2]};
       } else if (k == "navigation") {
         if (!v.is_boolean()) problem("", "settings.navigation: expected true or false");
         else out.navigation = v.get<bool>();

@@ -4,7 +4,8 @@
 //     "templates": { "door": { "shape": {...}, "components": [...] } },
 //     "template_files": ["templates/house.json"],        // more templates, relative to scenes/
 //     "includes": ["sample/house.json"],                  // objects of other files, loaded first
-//     "settings": {"ambient": [0.3, 0.3, 0.35, 1], "clear_colour": [0.5, 0.7, 0.9], "navigation": true},
+//     "settings": {"ambient": [0.3, 0.3, 0.35, 1], "clear_colour": [0.5, 0.7, 0.9],
+//                  "night_clear_colour": [0.02, 0.03, 0.07], "navigation": true},
 //     "objects": [
 //       { "name": "Canvas", "tag": "Untagged", "active": true,
 //         "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],
@@ -38,6 +39,7 @@ namespace ph {
 struct SceneSettings {
   Vec4 ambient{0.35f, 0.35f, 0.4f, 1.f};
   Vec3 clear_colour{0.45f, 0.62f, 0.85f};
+  Vec3 night_clear_colour{0.02f, 0.03f, 0.07f};  // the sky while no directional light shines
   bool navigation = false;  // build a navigation mesh from the static solids
 };
 

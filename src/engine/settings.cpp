@@ -38,6 +38,7 @@ const Values& current() {
   };
   values.head_bob = checked(kHeadBob, 1, 0, 1) == 1;
   values.field_of_view = checked(kFieldOfView, kDefaultFieldOfView, kMinFieldOfView, kMaxFieldOfView);
+  values.quality = number(kQuality, -1, -1, 2);
   return values;
 }
 

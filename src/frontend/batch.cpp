@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace ph::render {
 namespace {
 
 constexpr int kPrimitiveCount = 5;
+constexpr int kCoarseSegments = 12, kCoarseRings = 8;
+// A round item whose radius is under this share of its distance (about 6 degrees across: a
+// person's hand or head across a room) spans a few dozen pixels at most, where a coarse mesh looks
+// the same at a fraction of the vertices; a figure of twenty parts costs a tenth as much.
+constexpr float kCoarseShare = 0.05f;
 
 // Plain float arithmetic: this loop runs for every vertex of every item, in Debug builds too.
 struct Placement {
@@ -89,22 +95,31 @@ float distance_to(const DrawItem& it, glm::vec3 p) {
   return std::max(0.f, glm::distance(p, c) - bounding_radius(it));
 }
 
-// The shaded lights whose light can fall on the item. A point light adds nothing at its range
-// or beyond, so one whose range the item lies wholly outside of is left out; the sum over the
-// rest is the sum over all of them.
+// Whether the item's bounding box meets the light's room (the shader stops the light at its faces).
+bool meets_room(const DrawItem& it, const Light& l) {
+  const glm::mat3 m(it.model);
+  const glm::vec3 c(it.model[3]);
+  glm::vec3 half(0.f);
+  for (int i = 0; i < 3; ++i) half += glm::abs(m[i] * it.size[i]) * 0.5f;
+  return glm::all(glm::lessThanEqual(c - half, l.room_max)) && glm::all(glm::lessThanEqual(l.room_min, c + half));
+}
+
+// The shaded point lights whose light can fall on the item. A point light adds nothing at its range
+// or beyond, nor outside its room, so one the item lies wholly outside of is left out; the sum
+// over the rest is the sum over all of them.
 std::array<uint32_t, 3> lights_reaching(const DrawItem& it, const std::vector<const Light*>& lights) {
   std::array<uint32_t, 3> out{0, 0, 0};
   for (size_t i = 0; i < lights.size(); ++i) {
     const Light& l = *lights[i];
-    const bool reaches = l.kind == Light::Directional || !(l.range > 0.f) || distance_to(it, l.position) < l.range + 1e-3f;
+    // Directional lights reach every item; the shader takes them apart.
+    const bool reaches = l.kind == Light::Point &&
+                         (!(l.range > 0.f) || distance_to(it, l.position) < l.range + 1e-3f) && meets_room(it, l);
     if (!reaches) continue;
     const uint32_t k = out[2]++;
     out[k / 8] |= static_cast<uint32_t>(i) << (4 * (k % 8));
   }
   return out;
 }
-
-constexpr float kCoarseBelow = 0.05f;  // bounding radius over distance: half the angle across, radians
 
 // Bounding sphere against the frustum planes (rows of view_proj, Gribb & Hartmann).
 struct Frustum {
@@ -175,7 +190,7 @@ void append(const MeshData& mesh, const Placement& p, const glm::vec4& colour, c
 SceneBuilder::SceneBuilder() {
   for (int p = 0; p < kPrimitiveCount; ++p) {
     meshes_[p] = make_mesh(static_cast<Primitive>(p));
-    coarse_[p] = make_mesh(static_cast<Primitive>(p), 12, 8);
+    coarse_[p] = make_mesh(static_cast<Primitive>(p), kCoarseSegments, kCoarseRings);
   }
 }
 
@@ -193,6 +208,67 @@ std::vector<const Light*> shaded_lights(const Frame& f) {
   lights.insert(lights.end(), points.begin(), points.end());
   if (lights.size() > kMaxLights) lights.resize(kMaxLights);
   return lights;
+}
+
+namespace {
+// FNV-1a over an item's shape and placement.
+uint64_t placement_hash(const DrawItem& it) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](const void* data, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  mix(&it.primitive, sizeof it.primitive);
+  mix(&it.model, sizeof it.model);
+  mix(&it.size, sizeof it.size);
+  return h;
+}
+}  // namespace
+
+void SceneBuilder::split_casters(const Frame& f, Casters& out) {
+  out.still.clear();
+  out.moving.clear();
+  out.still_key = 0;
+  out.still_min = out.moving_min = glm::vec3(std::numeric_limits<float>::max());
+  out.still_max = out.moving_max = -out.still_min;
+  seen_.clear();
+  for (size_t i = 0; i < f.items.size(); ++i) {
+    const DrawItem& it = f.items[i];
+    if (!(it.colour.a >= 1)) continue;
+    const uint64_t h = placement_hash(it);
+    seen_.push_back(h);
+    const glm::vec3 c(it.model[3]);
+    const float r = bounding_radius(it);
+    if (std::binary_search(seen_before_.begin(), seen_before_.end(), h)) {
+      out.still.push_back(i);
+      // A sum does not depend on the order; the +1 counts them.
+      out.still_key += h * 0x9E3779B97F4A7C15ull + 1;
+      out.still_min = glm::min(out.still_min, c - r);
+      out.still_max = glm::max(out.still_max, c + r);
+    } else {
+      out.moving.push_back(i);
+      out.moving_min = glm::min(out.moving_min, c - r);
+      out.moving_max = glm::max(out.moving_max, c + r);
+    }
+  }
+  std::sort(seen_.begin(), seen_.end());
+  std::swap(seen_, seen_before_);
+}
+
+void SceneBuilder::build_casters(const Frame& f, const std::vector<size_t>& items, const glm::mat4& light_view_proj,
+                                 glm::vec3 toward_light, SceneBatch& out) {
+  out.vertices.clear();
+  out.indices.clear();
+  const Frustum frustum(light_view_proj);
+  const std::array<uint32_t, 3> none{0, 0, 0};
+  for (size_t i : items) {
+    const DrawItem& it = f.items[i];
+    if (!frustum.sees(it)) continue;
+    static const MaterialLayout plain;  // a depth map needs no texture
+    append(coarse_[static_cast<int>(it.primitive)], place(it, glm::vec3(it.model[3]) + toward_light * 1000.f), it.colour,
+           none, plain, out);
+  }
+  out.opaque_indices = out.indices.size();
 }
 
 void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, const std::vector<const Light*>& lights,
@@ -222,14 +298,13 @@ void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, const std::
   // Near to far lets the depth test skip hidden fragments; blending needs far to near.
   std::sort(opaque_.begin(), opaque_.end());
   std::stable_sort(blended_.begin(), blended_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  // A round item under about 6 degrees across (a person's hand or head across a room) takes the
-  // coarse mesh: its facets are a pixel or two, and a figure of twenty parts costs a tenth as much.
+  static const MaterialLayout plain;
   auto add = [&](const DrawItem& it, float dist2) {
-    static const MaterialLayout plain;
     const MaterialLayout& material = it.material < 0 ? plain : materials_[static_cast<size_t>(it.material)];
     const float r = bounding_radius(it);
-    const auto& meshes = r * r < kCoarseBelow * kCoarseBelow * dist2 ? coarse_ : meshes_;
-    append(meshes[static_cast<int>(it.primitive)], place(it, eye), it.colour, lights_reaching(it, lights), material, out);
+    const bool small = r * r < kCoarseShare * kCoarseShare * dist2;
+    const MeshData& mesh = (small ? coarse_ : meshes_)[static_cast<int>(it.primitive)];
+    append(mesh, place(it, eye), it.colour, lights_reaching(it, lights), material, out);
   };
   for (const auto& [dist2, i] : opaque_) add(f.items[i], dist2);
   out.opaque_indices = out.indices.size();

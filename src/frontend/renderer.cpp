@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <optional>
@@ -59,16 +61,43 @@ layout(location = 3) in uvec3 a_lights;
 layout(location = 4) in vec2 a_uv;
 layout(location = 5) in uint a_layer;
 uniform mat4 u_view_proj;
+uniform mat4 u_shadow_matrix;  // world -> the shadow map's texture coordinates and depth, 0..1
+uniform vec3 u_ambient;
+uniform vec4 u_light_vec[16];  // w 0: xyz toward the light; w 1: xyz light position
+uniform vec4 u_light_col[16];  // colour * intensity; w: range
+uniform int u_directional;     // lights [0, u_directional) are directional and reach every item
+uniform int u_shadowed;        // the light the shadow maps belong to, -1 for none
 out vec3 v_world;
 out vec3 v_normal;
 out vec4 v_colour;
+out vec3 v_shadow;
+out vec3 v_base;  // the light that needs nothing per pixel: ambient and unshadowed directional lights
+out vec3 v_sun;   // the shadowed light, as it falls where nothing is in its way
 flat out uvec3 v_lights;
 out vec2 v_uv;
 flat out uint v_layer;
 void main() {
   v_world = a_pos;
+  vec3 n = normalize(a_normal);
+  // Looked up a little off the surface, so a face never shadows itself nor is shadowed by a
+  // caster that only touches it (a floor slab ending in the wall's face).
+  v_shadow = (u_shadow_matrix * vec4(a_pos + n * 0.06, 1.0)).xyz;
   v_normal = a_normal;
-  v_colour = a_colour;
+  // Linear here, once a vertex, rather than once a pixel. A gamma of 2 (square, square root)
+  // stands in for the display's 2.2: a root costs a pixel far less than a power.
+  v_colour = vec4(a_colour.rgb * a_colour.rgb, a_colour.a);
+  // Ambient from a sky above and a slightly warmer side, so faces that no light reaches still
+  // differ by orientation and corners stay visible. A directional light is the same over a flat
+  // face, so it is summed here too.
+  float sky = 0.78 + 0.22 * n.y;
+  float side = 1.0 + 0.10 * n.x - 0.06 * n.z;
+  v_base = u_ambient * sky * side;
+  v_sun = vec3(0.0);
+  for (int i = 0; i < u_directional; ++i) {
+    vec3 c = u_light_col[i].rgb * max(dot(n, u_light_vec[i].xyz), 0.0);
+    if (i == u_shadowed) v_sun = c;
+    else v_base += c;
+  }
   v_lights = a_lights;
   v_uv = a_uv;
   v_layer = a_layer;
@@ -80,55 +109,70 @@ static_assert(kMaxMaterials + 1 == 64, "the scene shader's u_texture_gain has a 
 constexpr const char* kSceneFs = R"(#version 330 core
 in vec3 v_world;
 in vec3 v_normal;
-in vec4 v_colour;
-flat in uvec3 v_lights;  // the lights that reach this item: 4-bit indices (8 in x, 8 in y), z of them
+in vec4 v_colour;  // linear
+in vec3 v_shadow;
+in vec3 v_base;
+in vec3 v_sun;
+flat in uvec3 v_lights;  // the point lights that reach this item: 4-bit indices (8 in x, 8 in y), z of them
 in vec2 v_uv;
 flat in uint v_layer;
 uniform sampler2DArray u_textures;  // sRGB; layer 0 is plain white
 uniform vec3 u_texture_gain[64];    // per layer: 1 / the texture's mean, so the mean is the tint
 uniform vec3 u_eye;
-uniform vec3 u_ambient;
 uniform vec3 u_fog_colour;     // display
 uniform float u_fog_density;
-uniform vec4 u_light_vec[16];  // w 0: xyz toward the light; w 1: xyz light position
-uniform vec4 u_light_col[16];  // colour * intensity; w: range
+uniform vec4 u_light_vec[16];
+uniform vec4 u_light_col[16];
+uniform vec3 u_room_min[16];   // point lights stop at the faces of their room
+uniform vec3 u_room_max[16];
+uniform sampler2DShadow u_shadow_still;
+uniform sampler2DShadow u_shadow_moving;
+uniform bool u_moving_on;      // whether anything moving casts
+uniform vec4 u_moving_rect;    // where on the maps it does: min xy, max xy
 out vec4 o_colour;
 // The surface's colour in linear light: its texture tinted by the item's colour.
 vec3 surface_albedo() {
-  vec3 tint = pow(clamp(v_colour.rgb, 0.0, 1.0), vec3(2.2));
+  vec3 tint = v_colour.rgb;
   return tint * texture(u_textures, vec3(v_uv, float(v_layer))).rgb * u_texture_gain[v_layer];
 }
 void main() {
-  vec3 n = normalize(v_normal);
-  vec3 to_eye = u_eye - v_world;
-  vec3 albedo = surface_albedo();
-  // Ambient from a sky above and a slightly warmer side, so faces that no light reaches still
-  // differ by orientation and corners stay visible.
-  float sky = 0.78 + 0.22 * n.y;
-  float side = 1.0 + 0.10 * n.x - 0.06 * n.z;
-  vec3 light = u_ambient * sky * side;
-  for (uint k = 0u; k < v_lights.z; ++k) {
-    int i = int(((k < 8u ? v_lights.x : v_lights.y) >> (4u * (k & 7u))) & 15u);
-    vec3 l;
-    float att = 1.0;
-    if (u_light_vec[i].w == 0.0) {
-      l = u_light_vec[i].xyz;
-    } else {
+  vec3 light = v_base;
+  if (any(greaterThan(v_sun, vec3(0.0)))) {
+    vec3 at = vec3(v_shadow.xy, min(v_shadow.z, 1.0));
+    float lit = texture(u_shadow_still, at);
+    if (u_moving_on && all(greaterThanEqual(at.xy, u_moving_rect.xy)) && all(lessThanEqual(at.xy, u_moving_rect.zw)))
+      lit = min(lit, texture(u_shadow_moving, at));
+    light += v_sun * lit;
+  }
+  if (v_lights.z > 0u) {
+    vec3 n = normalize(v_normal);
+    for (uint k = 0u; k < v_lights.z; ++k) {
+      int i = int(((k < 8u ? v_lights.x : v_lights.y) >> (4u * (k & 7u))) & 15u);
+      if (any(lessThan(v_world, u_room_min[i])) || any(greaterThan(v_world, u_room_max[i]))) continue;
       vec3 d = u_light_vec[i].xyz - v_world;
       float dist = length(d);
-      l = d / max(dist, 1e-4);
+      float att = 1.0;
       float range = u_light_col[i].w;
       if (range > 0.0) {
         float x = clamp(1.0 - (dist * dist) / (range * range), 0.0, 1.0);
         att = x * x;
       }
+      light += u_light_col[i].rgb * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
     }
-    light += u_light_col[i].rgb * att * max(dot(n, l), 0.0);
   }
-  vec3 c = pow(albedo * light, vec3(1.0 / 2.2));
-  float fog = 1.0 - exp(-u_fog_density * length(to_eye));
-  o_colour = vec4(mix(c, u_fog_colour, fog), v_colour.a);
+  float fog = 1.0 - exp(-u_fog_density * length(u_eye - v_world));
+  o_colour = vec4(mix(sqrt(surface_albedo() * light), u_fog_colour, fog), v_colour.a);
 }
+)";
+
+constexpr const char* kDepthVs = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+uniform mat4 u_view_proj;
+void main() { gl_Position = u_view_proj * vec4(a_pos, 1.0); }
+)";
+
+constexpr const char* kDepthFs = R"(#version 330 core
+void main() {}
 )";
 
 constexpr const char* kUiVs = R"(#version 330 core
@@ -225,15 +269,29 @@ struct Renderer::Impl {
   GLuint fbo = 0, colour_rb = 0, depth_rb = 0;
   int fbo_w = 0, fbo_h = 0;
 
-  GLuint scene_prog = 0, ui_prog = 0;
+  GLuint scene_prog = 0, ui_prog = 0, depth_prog = 0;
   struct {
-    GLint view_proj, eye, ambient, fog_colour, fog_density, light_vec, light_col, textures, texture_gain;
+    GLint view_proj, eye, ambient, fog_colour, fog_density, light_vec, light_col, textures, texture_gain, room_min,
+        room_max, shadow_matrix, shadowed, directional, shadow_still, shadow_moving, moving_on, moving_rect;
   } su{};
+  GLint depth_view_proj = -1;
   struct {
     GLint rect, screen, colour, textured, round, coverage;
   } uu{};
   GLuint scene_vao = 0, scene_vbo = 0, scene_ebo = 0;
   GLuint quad_vao = 0, quad_vbo = 0;
+  GLuint caster_vao = 0, caster_vbo = 0, caster_ebo = 0;
+  // The sun's shadows in two maps over one square: what stood still, drawn again only when that
+  // changes, and what moves, drawn every frame.
+  struct ShadowMap {
+    GLuint fbo = 0, tex = 0;
+    int px = 0;
+  };
+  ShadowMap still_map, moving_map;
+  SceneBuilder::Casters split;
+  uint64_t still_drawn_key = 0;  // of the still map's content; 0: nothing drawn yet
+  Quality quality = Quality::High;
+  bool software = false;
   GLint max_texture = 0;
   // The materials' textures, one layer each after the plain white layer 0, all one size.
   GLuint texture_array = 0;
@@ -245,6 +303,7 @@ struct Renderer::Impl {
 
   SceneBuilder builder;
   SceneBatch batch;  // reused across frames
+  SceneBatch casters;
 
   ~Impl();
   void make_current() const;
@@ -253,6 +312,13 @@ struct Renderer::Impl {
   int target_w() const;
   int target_h() const;
   void draw_scene(const Frame& f, int w, int h);
+  // Draws the casters into the shadow maps; returns world -> map coordinates. `moving` tells
+  // whether the moving map has anything in it.
+  glm::mat4 draw_shadow_maps(const Frame& f, const Light& sun, int px, bool& moving);
+  glm::vec4 moving_rect{0.f};  // where on the maps the moving casters are, 0..1
+  void size_shadow_map(ShadowMap& map, int px, GLint unit);
+  // Into the whole map, or only the part of it inside `rect` (0..1).
+  void draw_casters(const ShadowMap& map, const glm::mat4& light_view_proj, const glm::vec4* rect = nullptr);
   void draw_ui(const Frame& f, int w, int h);
   void upload_textures(int px, const std::vector<const RgbaImage*>& layers);
   void apply_texture_cap();
@@ -268,8 +334,16 @@ Renderer::Impl::~Impl() {
     glDeleteVertexArrays(1, &quad_vao);
     glDeleteBuffers(1, &quad_vbo);
     glDeleteTextures(1, &texture_array);
+    glDeleteVertexArrays(1, &caster_vao);
+    glDeleteBuffers(1, &caster_vbo);
+    glDeleteBuffers(1, &caster_ebo);
+    for (ShadowMap* m : {&still_map, &moving_map}) {
+      glDeleteFramebuffers(1, &m->fbo);
+      glDeleteTextures(1, &m->tex);
+    }
     glDeleteProgram(scene_prog);
     glDeleteProgram(ui_prog);
+    glDeleteProgram(depth_prog);
     glDeleteFramebuffers(1, &fbo);
     glDeleteRenderbuffers(1, &colour_rb);
     glDeleteRenderbuffers(1, &depth_rb);
@@ -327,6 +401,11 @@ void Renderer::Impl::init_gl() {
   if (epoxy_gl_version() < 33)
     throw RenderError("OpenGL 3.3 is needed, the context offers " +
                       std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10));
+  const auto* gl_renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string name = gl_renderer ? gl_renderer : "";
+  software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+             name.find("SwiftShader") != std::string::npos;
+  quality = software ? Quality::Medium : Quality::High;
   glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &max_texture);
   GLint max_tex2d = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_tex2d);
@@ -343,6 +422,18 @@ void Renderer::Impl::init_gl() {
   su.textures = glGetUniformLocation(scene_prog, "u_textures");
   su.texture_gain = glGetUniformLocation(scene_prog, "u_texture_gain");
   upload_textures(1, {});
+  su.room_min = glGetUniformLocation(scene_prog, "u_room_min");
+  su.room_max = glGetUniformLocation(scene_prog, "u_room_max");
+  su.shadow_matrix = glGetUniformLocation(scene_prog, "u_shadow_matrix");
+  su.shadowed = glGetUniformLocation(scene_prog, "u_shadowed");
+  su.directional = glGetUniformLocation(scene_prog, "u_directional");
+  su.shadow_still = glGetUniformLocation(scene_prog, "u_shadow_still");
+  su.shadow_moving = glGetUniformLocation(scene_prog, "u_shadow_moving");
+  su.moving_on = glGetUniformLocation(scene_prog, "u_moving_on");
+  su.moving_rect = glGetUniformLocation(scene_prog, "u_moving_rect");
+
+  depth_prog = link(kDepthVs, kDepthFs, "shadow");
+  depth_view_proj = glGetUniformLocation(depth_prog, "u_view_proj");
 
   ui_prog = link(kUiVs, kUiFs, "overlay");
   uu.rect = glGetUniformLocation(ui_prog, "u_rect");
@@ -352,13 +443,22 @@ void Renderer::Impl::init_gl() {
   uu.round = glGetUniformLocation(ui_prog, "u_round");
   uu.coverage = glGetUniformLocation(ui_prog, "u_coverage");
 
+  constexpr GLsizei stride = sizeof(SceneVertex);
+  glGenVertexArrays(1, &caster_vao);
+  glGenBuffers(1, &caster_vbo);
+  glGenBuffers(1, &caster_ebo);
+  glBindVertexArray(caster_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, caster_vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, caster_ebo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SceneVertex, pos)));
+
   glGenVertexArrays(1, &scene_vao);
   glGenBuffers(1, &scene_vbo);
   glGenBuffers(1, &scene_ebo);
   glBindVertexArray(scene_vao);
   glBindBuffer(GL_ARRAY_BUFFER, scene_vbo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, scene_ebo);
-  constexpr GLsizei stride = sizeof(SceneVertex);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SceneVertex, pos)));
   glEnableVertexAttribArray(1);
@@ -388,6 +488,183 @@ void Renderer::Impl::init_gl() {
 
 // ---- drawing ------------------------------------------------------------------------------------
 
+namespace {
+constexpr float kShadowReach = 60.f;  // at most half the side of the square that has shadows
+constexpr float kShadowStep = 4.f;    // the square's edges and depths move in these steps
+constexpr GLint kShadowUnit = 1;      // and the next; texture unit 0 is the overlay's
+
+// The strongest directional light, the one whose shadows are drawn.
+int shadowed_light(const std::vector<const Light*>& lights) {
+  int best = -1;
+  float strongest = 0;
+  for (size_t i = 0; i < lights.size(); ++i) {
+    const Light& l = *lights[i];
+    const float strength = std::max(l.intensity, 0.f) * glm::length(glm::max(l.colour, 0.f));
+    if (l.kind == Light::Directional && strength > strongest) {
+      strongest = strength;
+      best = static_cast<int>(i);
+    }
+  }
+  return best;
+}
+}  // namespace
+
+int shadow_map_px(Quality q) {
+  switch (q) {
+    case Quality::Low: return 0;
+    case Quality::Medium:  // as sharp, filtered less
+    case Quality::High: break;
+  }
+  return 2048;
+}
+
+int texture_cap_px(Quality q) { return q == Quality::Low ? 64 : 0; }
+
+void Renderer::Impl::size_shadow_map(ShadowMap& map, int px, GLint unit) {
+  if (px == map.px) return;
+  if (!map.fbo) {
+    glGenFramebuffers(1, &map.fbo);
+    glGenTextures(1, &map.tex);
+  }
+  glActiveTexture(GL_TEXTURE0 + unit);
+  glBindTexture(GL_TEXTURE_2D, map.tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, px, px, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  // Linear filtering compares four texels, which softens the edge; one is cheaper.
+  const GLint filter = quality == Quality::High ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  const float lit[4] = {1, 1, 1, 1};  // outside the square nothing is shadowed
+  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, lit);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glActiveTexture(GL_TEXTURE0);
+  glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.tex, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  if (status != GL_FRAMEBUFFER_COMPLETE)
+    throw RenderError("the " + std::to_string(px) + " px shadow map is incomplete (status " + std::to_string(status) + ")");
+  map.px = px;
+  if (&map == &still_map) still_drawn_key = 0;
+}
+
+void Renderer::Impl::draw_casters(const ShadowMap& map, const glm::mat4& light_view_proj, const glm::vec4* rect) {
+  glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+  glViewport(0, 0, map.px, map.px);
+  glDepthMask(GL_TRUE);
+  if (rect) {
+    const float px = static_cast<float>(map.px);
+    const int x0 = std::max(0, static_cast<int>(std::floor((*rect).x * px))), y0 = std::max(0, static_cast<int>(std::floor((*rect).y * px)));
+    const int x1 = std::min(map.px, static_cast<int>(std::ceil((*rect).z * px))), y1 = std::min(map.px, static_cast<int>(std::ceil((*rect).w * px)));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+  }
+  glClear(GL_DEPTH_BUFFER_BIT);
+  if (casters.indices.empty()) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  glUseProgram(depth_prog);
+  glUniformMatrix4fv(depth_view_proj, 1, GL_FALSE, glm::value_ptr(light_view_proj));
+  glBindVertexArray(caster_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, caster_vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(casters.vertices.size() * sizeof(SceneVertex)),
+               casters.vertices.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(casters.indices.size() * sizeof(uint32_t)),
+               casters.indices.data(), GL_STREAM_DRAW);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  // The faces toward the light cast, pushed back by their slope; the receivers look up a little
+  // off their surface as well (the scene shader), so a lit face does not shadow itself.
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.f, 4.f);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(casters.indices.size()), GL_UNSIGNED_INT, nullptr);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+}
+
+glm::mat4 Renderer::Impl::draw_shadow_maps(const Frame& f, const Light& sun, int px, bool& moving) {
+  size_shadow_map(still_map, px, kShadowUnit);
+  size_shadow_map(moving_map, px / 2, kShadowUnit + 1);
+  builder.split_casters(f, split);
+  const glm::vec3 travel = glm::normalize(sun.direction);
+  const glm::vec3 up = std::abs(travel.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  const glm::mat4 view = glm::lookAt(glm::vec3(0.f), travel, up);
+  // The square covers what stands still (what moves while nothing does), in whole steps so it
+  // keeps still while little changes; a scene too large for one map gets a square round the
+  // camera instead.
+  glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+  const bool still = !split.still.empty();
+  const glm::vec3 box_min = still ? split.still_min : split.moving_min, box_max = still ? split.still_max : split.moving_max;
+  if (split.still.empty() && split.moving.empty()) {
+    lo = hi = glm::vec3(view * glm::vec4(f.camera.position, 1));
+  } else {
+    for (int corner = 0; corner < 8; ++corner) {
+      const glm::vec3 p((corner & 1) ? box_max.x : box_min.x, (corner & 2) ? box_max.y : box_min.y,
+                        (corner & 4) ? box_max.z : box_min.z);
+      const glm::vec3 v(view * glm::vec4(p, 1));
+      lo = glm::min(lo, v);
+      hi = glm::max(hi, v);
+    }
+  }
+  auto step_down = [](float v) { return std::floor(v / kShadowStep) * kShadowStep; };
+  auto step_up = [](float v) { return std::ceil(v / kShadowStep) * kShadowStep; };
+  glm::vec2 centre(step_down((lo.x + hi.x) * 0.5f), step_down((lo.y + hi.y) * 0.5f));
+  float half = step_up(std::max(hi.x - lo.x, hi.y - lo.y) * 0.5f + kShadowStep);
+  float near = step_down(-hi.z) - kShadowStep, far = step_up(-lo.z) + kShadowStep;
+  if (half > kShadowReach) {
+    glm::vec3 ahead = forward(f.camera);
+    ahead.y = 0;
+    ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : glm::vec3(0.f);
+    const glm::vec3 c(view * glm::vec4(f.camera.position + ahead * (kShadowReach * 0.5f), 1));
+    const float texel = 2 * kShadowReach / static_cast<float>(px);
+    centre = {std::floor(c.x / texel) * texel, std::floor(c.y / texel) * texel};
+    half = kShadowReach;
+    near = std::max(near, -c.z - kShadowReach);
+    far = std::min(far, -c.z + kShadowReach);
+  }
+  const glm::mat4 light_view_proj =
+      glm::ortho(centre.x - half, centre.x + half, centre.y - half, centre.y + half, near, far) * view;
+
+  uint64_t key = split.still_key * 31 + static_cast<uint64_t>(px);
+  for (float v : {centre.x, centre.y, half, near, far, travel.x, travel.y, travel.z}) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    key = (key ^ bits) * 1099511628211ull;
+  }
+  key |= 1;  // never 0, which means nothing drawn
+  if (key != still_drawn_key) {
+    builder.build_casters(f, split.still, light_view_proj, -travel, casters);
+    draw_casters(still_map, light_view_proj);
+    still_drawn_key = key;
+  }
+  const glm::mat4 to_texture = glm::translate(glm::mat4(1.f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.f), glm::vec3(0.5f));
+  const glm::mat4 shadow_matrix = to_texture * light_view_proj;
+  builder.build_casters(f, split.moving, light_view_proj, -travel, casters);
+  moving = !casters.indices.empty();
+  if (moving) {
+    // Only the patch the moving casters fall on is drawn and looked up; a texel more on each side
+    // keeps the filtered edge.
+    glm::vec2 lo2(1.f), hi2(0.f);
+    for (const SceneVertex& v : casters.vertices) {
+      const glm::vec2 t(shadow_matrix * glm::vec4(v.pos[0], v.pos[1], v.pos[2], 1.f));
+      lo2 = glm::min(lo2, t);
+      hi2 = glm::max(hi2, t);
+    }
+    const float texel = 2.f / static_cast<float>(moving_map.px);
+    moving_rect = glm::clamp(glm::vec4(lo2 - texel, hi2 + texel), 0.f, 1.f);
+    draw_casters(moving_map, light_view_proj, &moving_rect);
+  }
+  return shadow_matrix;
+}
+
 void Renderer::Impl::draw_scene(const Frame& f, int w, int h) {
   const Camera& cam = f.camera;
   if (!(cam.fov_deg > 0 && cam.fov_deg < 180))
@@ -400,6 +677,14 @@ void Renderer::Impl::draw_scene(const Frame& f, int w, int h) {
   const std::vector<const Light*> lights = shaded_lights(f);
   builder.build(f, view_proj, lights, batch);
   if (batch.indices.empty()) return;
+  const int shadowed = shadow_map_px(quality) > 0 ? shadowed_light(lights) : -1;
+  glm::mat4 shadow_matrix(1.f);
+  bool moving = false;
+  if (shadowed >= 0) {
+    shadow_matrix = draw_shadow_maps(f, *lights[static_cast<size_t>(shadowed)], shadow_map_px(quality), moving);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, w, h);
+  }
 
   glBindVertexArray(scene_vao);
   glBindBuffer(GL_ARRAY_BUFFER, scene_vbo);
@@ -409,10 +694,13 @@ void Renderer::Impl::draw_scene(const Frame& f, int w, int h) {
                batch.indices.data(), GL_STREAM_DRAW);
 
   std::array<glm::vec4, kMaxLights> light_vec{}, light_col{};
+  std::array<glm::vec3, kMaxLights> room_min{}, room_max{};
   for (size_t i = 0; i < lights.size(); ++i) {
     const Light& l = *lights[i];
     light_vec[i] = l.kind == Light::Directional ? glm::vec4(-glm::normalize(l.direction), 0) : glm::vec4(l.position, 1);
     light_col[i] = glm::vec4(glm::max(l.colour, 0.f) * std::max(l.intensity, 0.f), l.range);
+    room_min[i] = glm::clamp(l.room_min, -kUnbounded, kUnbounded);
+    room_max[i] = glm::clamp(l.room_max, -kUnbounded, kUnbounded);
   }
 
   glUseProgram(scene_prog);
@@ -429,6 +717,23 @@ void Renderer::Impl::draw_scene(const Frame& f, int w, int h) {
   glBindTexture(GL_TEXTURE_2D_ARRAY, texture_array);
   glUniform1i(su.textures, 0);
   glUniform3fv(su.texture_gain, static_cast<GLsizei>(texture_gain.size()), glm::value_ptr(texture_gain[0]));
+  glUniform3fv(su.room_min, kMaxLights, glm::value_ptr(room_min[0]));
+  glUniform3fv(su.room_max, kMaxLights, glm::value_ptr(room_max[0]));
+  glUniformMatrix4fv(su.shadow_matrix, 1, GL_FALSE, glm::value_ptr(shadow_matrix));
+  glUniform1i(su.shadowed, shadowed);
+  int directional = 0;
+  while (directional < static_cast<int>(lights.size()) && lights[static_cast<size_t>(directional)]->kind == Light::Directional)
+    ++directional;
+  glUniform1i(su.directional, directional);
+  glUniform1i(su.shadow_still, kShadowUnit);
+  glUniform1i(su.shadow_moving, kShadowUnit + 1);
+  glUniform1i(su.moving_on, moving);
+  glUniform4fv(su.moving_rect, 1, glm::value_ptr(moving_rect));
+  glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+  glBindTexture(GL_TEXTURE_2D, shadowed >= 0 ? still_map.tex : 0);
+  glActiveTexture(GL_TEXTURE0 + kShadowUnit + 1);
+  glBindTexture(GL_TEXTURE_2D, moving ? moving_map.tex : 0);
+  glActiveTexture(GL_TEXTURE0);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -717,6 +1022,19 @@ void Renderer::set_texture_size_cap(int px) {
 }
 
 int Renderer::texture_size() const { return impl_->texture_px >> impl_->texture_base; }
+
+void Renderer::set_quality(std::optional<Quality> q) {
+  const Quality want = q.value_or(impl_->software ? Quality::Medium : Quality::High);
+  if (want == impl_->quality) return;
+  impl_->quality = want;
+  set_texture_size_cap(texture_cap_px(want));
+  // The shadow maps' filtering follows the quality: make them again.
+  impl_->make_current();
+  for (Impl::ShadowMap* m : {&impl_->still_map, &impl_->moving_map}) m->px = 0;
+  impl_->still_drawn_key = 0;
+}
+Quality Renderer::quality() const { return impl_->quality; }
+bool Renderer::software() const { return impl_->software; }
 
 int Renderer::width() const { return impl_->offscreen ? impl_->fixed_w : impl_->target_w(); }
 int Renderer::height() const { return impl_->offscreen ? impl_->fixed_h : impl_->target_h(); }

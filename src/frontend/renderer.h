@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -50,6 +51,10 @@ struct Material {
 };
 inline constexpr int kMaxMaterials = 63;
 
+inline constexpr float kUnbounded = 1e30f;
+
+// The strongest directional light casts shadows (a shadow map round the camera) unless the quality
+// is Low.
 struct Light {
   enum Kind { Directional, Point } kind = Directional;
   glm::vec3 position{0.f};            // Point only
@@ -57,6 +62,8 @@ struct Light {
   glm::vec3 colour{1.f};
   float intensity = 1.f;
   float range = 10.f;  // Point only: falls smoothly to zero at `range`; <= 0 means no falloff
+  // Point only: the box the light stays inside (the room round it): walls stop it at the faces.
+  glm::vec3 room_min{-kUnbounded}, room_max{kUnbounded};
 };
 
 // Yaw turns around +Y: 0 looks toward -Z, positive yaw turns right (90 looks toward +X).
@@ -102,6 +109,13 @@ struct Frame {
   std::vector<UiElement> ui;    // drawn in list order after the 3D scene
 };
 
+// What a slow machine can drop: Low draws no shadows and caps textures smallest; Medium has
+// hard-edged shadows. A renderer starts at its machine's quality: Medium where the GL driver
+// rasterises in software, else High.
+enum class Quality { Low, Medium, High };
+int shadow_map_px(Quality q);   // 0: no shadows
+int texture_cap_px(Quality q);  // the largest texture side drawn (set_texture_size_cap); 0: no cap
+
 class Renderer {
  public:
   // Both throw RenderError saying why (no display, no OpenGL 3.3, bad size, font missing).
@@ -125,6 +139,9 @@ class Renderer {
   void write_png(const std::filesystem::path& path);  // the last draw, RGB
   void present();                          // window only: shows the last draw (no-op offscreen)
   glm::vec2 text_size(const std::string& utf8, float size_px);  // extent in pixels of a UiText
+  void set_quality(std::optional<Quality> q);  // takes effect at the next draw; nullopt: the machine's
+  Quality quality() const;
+  bool software() const;                   // the GL driver rasterises on the CPU
 
   int width() const;   // render target size in pixels (a window's follows resizing)
   int height() const;

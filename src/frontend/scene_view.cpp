@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -16,6 +17,8 @@
 #include "engine/touch_controls.h"
 #include "frontend/ad_layout.h"
 #include "frontend/feedback_view.h"
+#include "frontend/light_room.h"
+#include "frontend/quality.h"
 #include "platform/cutscene.h"
 #include "platform/figure.h"
 #include "platform/lighting.h"
@@ -253,6 +256,55 @@ render::Camera scene_camera(const Engine& engine) {
   return default_camera();
 }
 
+namespace {
+
+// The world box round a static solid box collider.
+SolidBox solid_box(const GameObject& o, const Collider& c) {
+  const glm::mat4 m = o.transform().local_to_world();
+  SolidBox b{glm::vec3(std::numeric_limits<float>::max()), glm::vec3(-std::numeric_limits<float>::max())};
+  for (int corner = 0; corner < 8; ++corner) {
+    const glm::vec3 sign((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f);
+    const glm::vec3 p(m * glm::vec4(c.center + sign * c.size, 1.f));
+    b.min = glm::min(b.min, p);
+    b.max = glm::max(b.max, p);
+  }
+  return b;
+}
+
+// The rooms of the lights, kept while the static solids stay as they are (lamps do not move; the
+// torch's room is found again as it goes).
+const LightRoom& room_of(const render::Light& l, const std::vector<SolidBox>& solids) {
+  struct Kept {
+    glm::vec4 key;
+    LightRoom room;
+  };
+  static std::vector<SolidBox> kept_for;
+  static std::vector<Kept> kept;
+  constexpr size_t kKeep = 256;
+  if (solids != kept_for) {
+    kept_for = solids;
+    kept.clear();
+  }
+  const glm::vec4 key(l.position, l.range);
+  for (const Kept& k : kept)
+    if (k.key == key) return k.room;
+  if (kept.size() >= kKeep) kept.clear();
+  kept.push_back({key, light_room(l.position, l.range, solids)});
+  return kept.back().room;
+}
+
+bool has_directional_light(const Engine& engine) {
+  bool found = false;
+  engine.for_each_object(
+      [&](GameObject& o) {
+        for (auto* l : o.get_all<ph::Light>()) found = found || l->kind == LightKind::Directional;
+      },
+      true);
+  return found;
+}
+
+}  // namespace
+
 render::Frame build_frame(const Engine& engine, const ViewOptions& options) {
   render::Frame f;
   f.camera = options.camera ? *options.camera : scene_camera(engine);
@@ -279,10 +331,17 @@ render::Frame build_frame(const Engine& engine, const ViewOptions& options) {
     return glm::mat4(1.f);
   };
   std::vector<FigurePart> parts;
+  std::vector<SolidBox> solids;
+  std::vector<bool> on_mains;  // of f.lights
+  bool daylight = false;
   engine.for_each_object(
       [&](GameObject& o) {
         for (auto& comp : o.components()) {
           if (!comp->enabled()) continue;
+          if (auto* c = dynamic_cast<const Collider*>(comp.get())) {
+            if (c->shape == ColliderShape::Box && !c->is_trigger && !c->kinematic) solids.push_back(solid_box(o, *c));
+            continue;
+          }
           if (auto* s = dynamic_cast<const Shape*>(comp.get())) {
             if (s->colour.a <= 0) continue;
             glm::vec4 colour = s->colour;
@@ -301,6 +360,8 @@ render::Frame build_frame(const Engine& engine, const ViewOptions& options) {
             rl.intensity = l->intensity;
             rl.range = l->range;
             f.lights.push_back(rl);
+            on_mains.push_back(l->mains);
+            daylight = daylight || rl.kind == render::Light::Directional;
           } else if (auto* w = dynamic_cast<const Widget*>(comp.get()); w && options.ui) {
             draw_widget(*w, screen, f.ui, on_top);
           }
@@ -309,6 +370,21 @@ render::Frame build_frame(const Engine& engine, const ViewOptions& options) {
       false);
   if (const TouchStick* stick = live_stick(engine); stick && options.ui) draw_stick(*stick, screen, f.ui);
   f.ui.insert(f.ui.end(), on_top.begin(), on_top.end());
+  // The night look: in a scene whose directional lights are all hidden the sky is dark and the
+  // house's lamps are off.
+  if (!daylight && has_directional_light(engine)) {
+    f.clear_colour = engine.scene_settings().night_clear_colour;
+    std::vector<render::Light> lit;
+    for (size_t i = 0; i < f.lights.size(); ++i)
+      if (!on_mains[i]) lit.push_back(f.lights[i]);
+    f.lights = std::move(lit);
+  }
+  for (render::Light& l : f.lights)
+    if (l.kind == render::Light::Point) {
+      const LightRoom& room = room_of(l, solids);
+      l.room_min = room.min;
+      l.room_max = room.max;
+    }
   if (!replay_frame(engine, options.width, options.height, f)) add_feedback(engine, options.width, options.height, options.ui, f);
   if (auto shown = ads::Simulator::get().shown(); options.ui && !shown.empty()) {
     auto hud = hud_rects(engine, options.width, options.height);
@@ -368,6 +444,7 @@ void screenshot(const Engine& engine, const std::filesystem::path& file, const V
   auto& r = renderers[{options.width, options.height}];
   if (!r) r = render::Renderer::create_offscreen(options.width, options.height);
   use_materials(*r);
+  r->set_quality(chosen_quality());
   r->draw(build_frame(engine, options));
   r->write_png(file);  // into a folder that exists: a picture makes no folders
 }

@@ -19,6 +19,7 @@
 #include "engine/mixer.h"
 #include "engine/touch_controls.h"
 #include "frontend/audio.h"
+#include "frontend/quality.h"
 #include "frontend/renderer.h"
 #include "frontend/scene_view.h"
 #include "platform/player.h"
@@ -84,6 +85,7 @@ int run_window(const EngineOptions& options, const std::filesystem::path& record
     vo.height = renderer->height();
     try {
       render::Frame frame = view::build_frame(engine, vo);
+      renderer->set_quality(view::chosen_quality());
       renderer->draw(frame);
     } catch (const render::RenderError& e) {
       engine.warn(std::string("frame not drawn: ") + e.what());

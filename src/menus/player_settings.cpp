@@ -30,6 +30,8 @@ void player_settings::show_values() {
   label(fullscreen_btn, "Fullscreen", v.fullscreen);
   label(head_bob_btn, "Head bob", v.head_bob);
   if (t_field_of_view) t_field_of_view->set_text(std::to_string(v.field_of_view) + "\u00b0");
+  static constexpr const char* kQualities[] = {"auto", "low", "medium", "high"};
+  if (quality_btn) quality_btn->label = std::string("Quality: ") + kQualities[v.quality + 1];
 }
 
 void player_settings::look_slower() {
@@ -72,6 +74,12 @@ void player_settings::toggle_fullscreen() {
   show_values();
 }
 
+void player_settings::next_quality() {
+  const int now = S::current().quality;  // -1 auto, 0..2, then auto again
+  ph::PlayerPrefs::SetInt(S::kQuality, now >= 2 ? -1 : now + 1);
+  show_values();
+}
+
 void player_settings::toggle_head_bob() {
   toggle(S::kHeadBob, S::current().head_bob);
   show_values();
@@ -81,4 +89,5 @@ void player_settings::describe(ph::ClassBuilder<player_settings>& c) {
   c.field("t_look_speed", &player_settings::t_look_speed).field("t_volume", &player_settings::t_volume);
   c.field("invert_btn", &player_settings::invert_btn).field("fullscreen_btn", &player_settings::fullscreen_btn);
   c.field("head_bob_btn", &player_settings::head_bob_btn).field("t_field_of_view", &player_settings::t_field_of_view);
+  c.field("quality_btn", &player_settings::quality_btn);
 }

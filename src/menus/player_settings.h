@@ -1,5 +1,6 @@
 // The player's own settings in the main menu's settings panel: look speed, invert look, volume,
-// fullscreen, head bob and field of view. Each button writes its preference (ph::Settings keys) and
+// fullscreen, head bob, field of view and the render quality (auto, low, medium, high in turn;
+// auto leaves it to the machine). Each button writes its preference (ph::Settings keys) and
 // the panel shows the value at once; the window and the audio read them from there.
 #pragma once
 
@@ -16,7 +17,7 @@ class player_settings : public ph::Behaviour<player_settings> {
   ph::Ref<ph::Text> t_look_speed;  // "100%"
   ph::Ref<ph::Text> t_volume;      // "100%"
   ph::Ref<ph::Text> t_field_of_view;  // "60°"
-  ph::Ref<ph::Button> invert_btn, fullscreen_btn, head_bob_btn;  // labels say the state: "Invert look: off"
+  ph::Ref<ph::Button> invert_btn, fullscreen_btn, head_bob_btn, quality_btn;  // labels say the state: "Invert look: off"
 
   void Start() override;
 
@@ -29,6 +30,7 @@ class player_settings : public ph::Behaviour<player_settings> {
   void toggle_head_bob();
   void fov_narrower();
   void fov_wider();
+  void next_quality();
 
   static void describe(ph::ClassBuilder<player_settings>& c);
 
@@ -36,5 +38,5 @@ class player_settings : public ph::Behaviour<player_settings> {
   void show_values();
 
   PH_OPERATIONS(player_settings, look_slower, look_faster, volume_down, volume_up, toggle_invert_y, toggle_fullscreen,
-                toggle_head_bob, fov_narrower, fov_wider)
+                toggle_head_bob, fov_narrower, fov_wider, next_quality)
 };

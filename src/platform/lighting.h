@@ -17,6 +17,7 @@ class Light : public Component {
   Vec3 colour{1.f};
   float intensity = 1.f;
   float range = 10.f;                        // point lights
+  bool mains = false;  // fed by the house's mains: dark in the night look, when no directional light shines
 };
 
 namespace RenderSettings {

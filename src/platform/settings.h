@@ -12,6 +12,7 @@ inline constexpr const char* kVolume = "prankhouse.volume";                     
 inline constexpr const char* kFullscreen = "prankhouse.fullscreen";               // 1: the window fills the screen
 inline constexpr const char* kHeadBob = "prankhouse.head_bob";                    // 1: the view bobs gently as the player walks, 0: still
 inline constexpr const char* kFieldOfView = "prankhouse.field_of_view";           // degrees, vertical, of the player's own view
+inline constexpr const char* kQuality = "prankhouse.quality";                     // 0 low, 1 medium, 2 high; -1 or absent: the machine's
 
 inline constexpr int kMinSensitivity = 10, kMaxSensitivity = 400, kDefaultSensitivity = 100;
 inline constexpr int kDefaultVolume = 100;
@@ -24,6 +25,7 @@ struct Values {
   bool fullscreen = false;
   bool head_bob = true;
   int field_of_view = kDefaultFieldOfView;  // kMinFieldOfView..kMaxFieldOfView
+  int quality = -1;  // -1: as the machine suits, else 0..2
 };
 
 const Values& current();  // read from the store again only after a preference changed

@@ -210,6 +210,8 @@ TEST_F(Render, LightsReachOnlyTheFacesAndDistancesTheyShould) {
   out_of_range.range = 2;
   Light endless = in_range;
   endless.range = 0;
+  Light walled_off = in_range;  // its room ends at a wall between it and the box
+  walled_off.room_min.z = -1.5f;
   const Case cases[] = {
       {"sun on the front", sun({0, 0, -1}), true},
       {"sun on the back", sun({0, 0, 1}), false},
@@ -217,6 +219,7 @@ TEST_F(Render, LightsReachOnlyTheFacesAndDistancesTheyShould) {
       {"point light in range", in_range, true},
       {"point light out of range", out_of_range, false},
       {"point light without falloff", endless, true},
+      {"point light whose room ends short of the item", walled_off, false},
   };
   for (const Case& c : cases) {
     f.lights = {c.light};

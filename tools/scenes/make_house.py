@@ -767,8 +767,12 @@ def player():
 
 
 def sun():
-    return [{"name": "sun", "rotation": [-52, 35, 0], "light": {"kind": "directional", "colour": [1, 0.96, 0.88], "intensity": 0.75}},
-            {"name": "sky_fill", "rotation": [-60, 215, 0], "light": {"kind": "directional", "colour": [0.75, 0.82, 1.0], "intensity": 0.25}}]
+    # The sky's fill goes down with the sun (a level that hides the sun makes it night); its local
+    # [-68, 0, 0] under the sun's turn is the world's [-60, 215, 0], from the far side.
+    fill = {"name": "sky_fill", "rotation": [-68, 0, 0],
+            "light": {"kind": "directional", "colour": [0.75, 0.82, 1.0], "intensity": 0.25}}
+    return [{"name": "sun", "rotation": [-52, 35, 0], "light": {"kind": "directional", "colour": [1, 0.96, 0.88], "intensity": 0.75},
+             "children": [fill]}]
 
 
 def house():
@@ -876,7 +880,7 @@ def templates():
     t["main_gate"] = gate_template()
     t["door_zone"] = {"comment": "A door's zone: the trigger the player walks into to use the door, both sides of the doorway.",
                       "collider": {"trigger": True, "center": [0, 1.1, 0]}}
-    t["ceiling_lamp"] = {"light": {"kind": "point", "colour": [1, 0.92, 0.78], "intensity": 0.55, "range": 7},
+    t["ceiling_lamp"] = {"light": {"kind": "point", "colour": [1, 0.92, 0.78], "intensity": 0.55, "range": 7, "mains": True},
                          "children": [part("bulb", [0, 0.05, 0], "sphere", [0.22, 0.22, 0.22], [1, 0.97, 0.85])]}
     wood, dark = [0.5, 0.32, 0.18], [0.32, 0.2, 0.12]
     t["dining_table"] = furniture([1.6, 0.78, 0.9], [part("table_top", [0, 0.75, 0], "box", [1.6, 0.06, 0.9], wood)] +
