@@ -1,6 +1,7 @@
 // The game in its window at 1280x720 (run under Xvfb, drawn by Mesa): level 2 under way, the
 // whole frame as the window loop runs it (engine steps, the 3D view and UI built and drawn with
-// the surfaces' textures, the buffers swapped). Reports the p50 and p99 of the frames measured.
+// the surfaces' textures, the buffers swapped), at each render quality (0 low, 1 medium, 2 high).
+// Reports the p50 and p99 of the frames measured.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@ void BM_WindowedFrame(benchmark::State& state) {
   }
   ph::bench::Gameplay g(2, "sample scene");
   ph::view::use_materials(*renderer);
+  renderer->set_quality(static_cast<ph::render::Quality>(state.range(0)));
   g.engine->render_hook = [&] {
     ph::view::ViewOptions vo;
     vo.width = renderer->width();
@@ -41,6 +43,9 @@ void BM_WindowedFrame(benchmark::State& state) {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
   };
+  // The first second uploads the textures, compiles the shaders and draws the still shadow map
+  // once: the level's own frames are what follows.
+  for (int i = 0; i < 60; ++i) g.engine->frame();
   const double cpu_start = process_cpu_us();
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
@@ -52,6 +57,6 @@ void BM_WindowedFrame(benchmark::State& state) {
   state.counters["cpu_us"] = (process_cpu_us() - cpu_start) / static_cast<double>(std::max<size_t>(micros.size(), 1));
   if (!g.still_playing("sample scene")) state.SkipWithError("the level ended during the measure");
 }
-BENCHMARK(BM_WindowedFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_WindowedFrame)->ArgName("quality")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 }  // namespace
