@@ -292,6 +292,8 @@ struct Renderer::Impl {
   uint64_t still_drawn_key = 0;  // of the still map's content; 0: nothing drawn yet
   Quality quality = Quality::High;
   bool software = false;
+  // What a renderer starts at, and what "the machine's" quality means later.
+  Quality machine_quality() const { return software ? Quality::Medium : Quality::High; }
   GLint max_texture = 0;
   // The materials' textures, one layer each after the plain white layer 0, all one size.
   GLuint texture_array = 0;
@@ -405,7 +407,7 @@ void Renderer::Impl::init_gl() {
   const std::string name = gl_renderer ? gl_renderer : "";
   software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
              name.find("SwiftShader") != std::string::npos;
-  quality = software ? Quality::Medium : Quality::High;
+  quality = machine_quality();
   glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &max_texture);
   GLint max_tex2d = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_tex2d);
@@ -1024,7 +1026,7 @@ void Renderer::set_texture_size_cap(int px) {
 int Renderer::texture_size() const { return impl_->texture_px >> impl_->texture_base; }
 
 void Renderer::set_quality(std::optional<Quality> q) {
-  const Quality want = q.value_or(impl_->software ? Quality::Medium : Quality::High);
+  const Quality want = q.value_or(impl_->machine_quality());
   if (want == impl_->quality) return;
   impl_->quality = want;
   set_texture_size_cap(texture_cap_px(want));
