@@ -265,9 +265,12 @@ struct Renderer::Impl {
   bool offscreen = true;
   int fixed_w = 0, fixed_h = 0;  // offscreen size
 
-  // Everything is drawn into this framebuffer; present() copies it to the window.
+  // Offscreen, frames are drawn into this framebuffer. A window draws straight into its own back
+  // buffer: in software GL a copy from ours to it costs a full pass over the screen every frame.
   GLuint fbo = 0, colour_rb = 0, depth_rb = 0;
-  int fbo_w = 0, fbo_h = 0;
+  GLuint target = 0;             // the framebuffer a frame is drawn into: fbo, or 0 (the window's)
+  int drawn_w = 0, drawn_h = 0;  // the last draw's size
+  bool presented = false;        // the last draw has been swapped to the front
 
   GLuint scene_prog = 0, ui_prog = 0, depth_prog = 0;
   struct {
@@ -310,9 +313,12 @@ struct Renderer::Impl {
   ~Impl();
   void make_current() const;
   void init_gl();
-  void size_target(int w, int h);
+  void make_target(int w, int h);
   int target_w() const;
   int target_h() const;
+  // What read_pixels gives: the last draw's size, or the target's before any draw.
+  int picture_w() const { return drawn ? drawn_w : target_w(); }
+  int picture_h() const { return drawn ? drawn_h : target_h(); }
   void draw_scene(const Frame& f, int w, int h);
   // Draws the casters into the shadow maps; returns world -> map coordinates. `moving` tells
   // whether the moving map has anything in it.
@@ -373,16 +379,14 @@ int Renderer::Impl::target_h() const {
   return std::max(h, 1);
 }
 
-void Renderer::Impl::size_target(int w, int h) {
-  if (fbo && w == fbo_w && h == fbo_h) return;
+// The offscreen framebuffer, made once: an offscreen renderer keeps its size.
+void Renderer::Impl::make_target(int w, int h) {
   if (w > max_texture || h > max_texture)
     throw RenderError("a target of " + std::to_string(w) + "x" + std::to_string(h) + " is larger than the " +
                       std::to_string(max_texture) + " px the GPU allows");
-  if (!fbo) {
-    glGenFramebuffers(1, &fbo);
-    glGenRenderbuffers(1, &colour_rb);
-    glGenRenderbuffers(1, &depth_rb);
-  }
+  glGenFramebuffers(1, &fbo);
+  glGenRenderbuffers(1, &colour_rb);
+  glGenRenderbuffers(1, &depth_rb);
   glBindRenderbuffer(GL_RENDERBUFFER, colour_rb);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
   glBindRenderbuffer(GL_RENDERBUFFER, depth_rb);
@@ -394,9 +398,7 @@ void Renderer::Impl::size_target(int w, int h) {
   if (status != GL_FRAMEBUFFER_COMPLETE)
     throw RenderError("the " + std::to_string(w) + "x" + std::to_string(h) +
                       " framebuffer is incomplete (status " + std::to_string(status) + ")");
-  fbo_w = w;
-  fbo_h = h;
-  drawn = false;
+  target = fbo;
 }
 
 void Renderer::Impl::init_gl() {
@@ -684,7 +686,7 @@ void Renderer::Impl::draw_scene(const Frame& f, int w, int h) {
   bool moving = false;
   if (shadowed >= 0) {
     shadow_matrix = draw_shadow_maps(f, *lights[static_cast<size_t>(shadowed)], shadow_map_px(quality), moving);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, w, h);
   }
 
@@ -877,7 +879,7 @@ std::unique_ptr<Renderer::Impl> open(const char* what, const std::string& title,
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // we draw into our own framebuffer
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, offscreen ? 0 : 24);  // offscreen draws into its own framebuffer
   const Uint32 flags = SDL_WINDOW_OPENGL | (offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags);
   if (!impl->window) throw RenderError(std::string(what) + ": cannot create a window: " + SDL_GetError());
@@ -888,7 +890,7 @@ std::unique_ptr<Renderer::Impl> open(const char* what, const std::string& title,
   if (!offscreen) SDL_GL_SetSwapInterval(1);  // vsync where offered; failure is harmless
   try {
     impl->init_gl();
-    impl->size_target(impl->target_w(), impl->target_h());
+    if (offscreen) impl->make_target(w, h);
   } catch (const RenderError& e) {
     throw RenderError(std::string(what) + ": " + e.what());
   }
@@ -912,9 +914,8 @@ void Renderer::draw(const Frame& frame) {
   Impl& r = *impl_;
   r.make_current();
   try {
-    r.size_target(r.target_w(), r.target_h());
-    const int w = r.fbo_w, h = r.fbo_h;
-    glBindFramebuffer(GL_FRAMEBUFFER, r.fbo);
+    const int w = r.target_w(), h = r.target_h();
+    glBindFramebuffer(GL_FRAMEBUFFER, r.target);
     glViewport(0, 0, w, h);
     glDepthMask(GL_TRUE);
     const glm::vec3 clear = glm::clamp(frame.clear_colour, 0.f, 1.f);
@@ -923,6 +924,9 @@ void Renderer::draw(const Frame& frame) {
     // Keep the target opaque: colour blends, alpha accumulates towards 1.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     r.drawn = true;
+    r.presented = false;
+    r.drawn_w = w;
+    r.drawn_h = h;
     r.draw_scene(frame, w, h);
     r.draw_ui(frame, w, h);
     r.text->end_frame();
@@ -934,10 +938,13 @@ void Renderer::draw(const Frame& frame) {
 std::vector<uint8_t> Renderer::read_pixels() {
   Impl& r = *impl_;
   r.make_current();
-  const int w = r.fbo_w, h = r.fbo_h;
+  const int w = r.picture_w(), h = r.picture_h();
   std::vector<uint8_t> bottom_up(static_cast<size_t>(w) * h * 4);
   if (!r.drawn) return bottom_up;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.fbo);
+  // Once swapped, a window's frame is the screen's: its back buffer holds nothing defined.
+  if (r.presented) throw RenderError("read_pixels: the window's last frame is presented; read it before present()");
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.target);
+  if (!r.offscreen) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
   std::vector<uint8_t> out(bottom_up.size());
@@ -949,23 +956,17 @@ std::vector<uint8_t> Renderer::read_pixels() {
 }
 
 void Renderer::write_png(const std::filesystem::path& path) {
-  write_rgb_png(path, impl_->fbo_w, impl_->fbo_h, read_pixels());
+  const std::vector<uint8_t> rgba = read_pixels();
+  write_rgb_png(path, impl_->picture_w(), impl_->picture_h(), rgba);
 }
 
 void Renderer::present() {
   Impl& r = *impl_;
-  if (r.offscreen) return;
+  // Swapped once: after a swap the back buffer holds nothing worth showing.
+  if (r.offscreen || !r.drawn || r.presented) return;
   r.make_current();
-  int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(r.window, &w, &h);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, r.fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glViewport(0, 0, w, h);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  // Sizes differ only for the one frame after a resize; stretching then is fine.
-  glBlitFramebuffer(0, 0, r.fbo_w, r.fbo_h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   SDL_GL_SwapWindow(r.window);
+  r.presented = true;
 }
 
 glm::vec2 Renderer::text_size(const std::string& utf8, float size_px) {

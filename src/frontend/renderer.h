@@ -135,9 +135,11 @@ class Renderer {
   // 0 lifts the cap. texture_size() is the width of the level used now (0: no textures).
   void set_texture_size_cap(int px);
   int texture_size() const;
-  std::vector<uint8_t> read_pixels();      // RGBA8 of the last draw, rows top to bottom
+  // RGBA8 of the last draw, rows top to bottom. A window draws straight into its back buffer, so
+  // its frame can be read until present(); after that it is a RenderError.
+  std::vector<uint8_t> read_pixels();
   void write_png(const std::filesystem::path& path);  // the last draw, RGB
-  void present();                          // window only: shows the last draw (no-op offscreen)
+  void present();                          // window only: shows the last draw once (no-op offscreen)
   glm::vec2 text_size(const std::string& utf8, float size_px);  // extent in pixels of a UiText
   void set_quality(std::optional<Quality> q);  // takes effect at the next draw; nullopt: the machine's
   Quality quality() const;

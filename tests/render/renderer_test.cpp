@@ -7,6 +7,8 @@
 #include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <SDL.h>
+
 #include "frontend/renderer.h"
 
 namespace ph::render {
@@ -458,22 +460,43 @@ TEST(RenderCreate, BadSizesAreRefused) {
   }
 }
 
-TEST(RenderCreate, WindowDrawsPresentsAndReadsBack) {
+// A window draws straight into its own back buffer: its picture must be the offscreen one
+// (depth, the sun's shadow pass and the overlay included) at every size the window takes.
+TEST(RenderCreate, WindowDrawsAsOffscreenAtEachSizeUntilPresented) {
   if (!have_display()) GTEST_SKIP() << "no DISPLAY is set; needs an X server (run under xvfb-run)";
-  auto r = Renderer::create_window("render test", 200, 150);
-  ASSERT_NE(r->window(), nullptr);
-  EXPECT_EQ(r->width(), 200);
-  EXPECT_EQ(r->height(), 150);
+  auto win = Renderer::create_window("render test", 200, 150);
+  ASSERT_NE(win->window(), nullptr);
   Frame f;
-  f.clear_colour = {0, 1, 0};
-  r->draw(f);
-  r->present();
-  const auto px = r->read_pixels();
-  ASSERT_EQ(px.size(), size_t{200} * 150 * 4);
-  EXPECT_EQ(px[1], 255);
-  EXPECT_NO_THROW(Renderer::create_offscreen(8, 8));  // a second renderer beside the first
-  r->draw(f);
-  EXPECT_EQ(r->read_pixels()[1], 255);
+  f.clear_colour = {0.1f, 0.2f, 0.6f};
+  f.fog_density = 0;
+  f.camera.position = {0, 1, 4};
+  f.lights.push_back(sun({-0.3f, -1, -0.4f}));
+  f.items.push_back(box_at({0, 0.5f, 0}, {1, 0, 0, 1}));              // near: covers the far one's middle
+  f.items.push_back(box_at({0, 0.5f, -3}, {0, 1, 0, 1}, {3, 3, 1}));  // far
+  f.items.push_back({Primitive::Plane, glm::mat4(1), {0.8f, 0.8f, 0.8f, 1}, {20, 1, 20}});
+  f.ui.push_back(UiRect{{10, 10, 60, 20}, {1, 1, 0, 0.5f}});
+  f.ui.push_back(UiText{{12, 40}, 18, {1, 1, 1, 1}, "Aa"});
+  for (auto [w, h] : {std::pair{200, 150}, {260, 110}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    SDL_SetWindowSize(win->window(), w, h);
+    ASSERT_EQ(win->width(), w);
+    ASSERT_EQ(win->height(), h);
+    win->draw(f);
+    const std::vector<uint8_t> got = win->read_pixels();
+    auto off = Renderer::create_offscreen(w, h);
+    off->draw(f);
+    const std::vector<uint8_t> want = off->read_pixels();
+    ASSERT_EQ(got.size(), want.size());
+    int differ = 0;
+    for (size_t i = 0; i < got.size(); i += 4)
+      differ += std::abs(got[i] - want[i]) + std::abs(got[i + 1] - want[i + 1]) + std::abs(got[i + 2] - want[i + 2]) > 6;
+    // The window's shadow map is kept from its frame at the size before, which may put a texel of
+    // the shadow's edge the other way; a missing depth test, a stale size or a frame drawn elsewhere
+    // differs over thousands of pixels.
+    EXPECT_LE(differ, w * h / 1000);
+    win->present();
+    EXPECT_THROW(win->read_pixels(), RenderError);  // the back buffer is the driver's now
+  }
 }
 
 }  // namespace
