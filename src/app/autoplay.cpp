@@ -18,6 +18,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -90,7 +91,8 @@ AutoplayHints AutoplayHints::load(const std::filesystem::path& file) {
     const auto& e = j["levels"][i];
     std::string where = "levels[" + std::to_string(i) + "]";
     for (auto it = e.begin(); e.is_object() && it != e.end(); ++it)
-      if (it.key() != "level" && it.key() != "waits" && it.key() != "why") throw bad(where, "unknown field \"" + it.key() + "\"");
+      if (it.key() != "level" && it.key() != "waits" && it.key() != "trips" && it.key() != "why")
+        throw bad(where, "unknown field \"" + it.key() + "\"");
     if (!e.is_object() || !e.contains("level") || !e["level"].is_number_integer() || e["level"] < 1 || e["level"] > 28)
       throw bad(where, "\"level\" must be a level number 1 to 28");
     if (!e.contains("why") || !e["why"].is_string() || e["why"].get<std::string>().empty())
@@ -98,6 +100,10 @@ AutoplayHints AutoplayHints::load(const std::filesystem::path& file) {
     Level l;
     l.level = e["level"];
     if (hints.find(l.level)) throw bad(where, "level " + std::to_string(l.level) + " has hints already");
+    if (e.contains("trips")) {
+      if (!e["trips"].is_boolean()) throw bad(where, "\"trips\" must be true or false, found " + e["trips"].dump());
+      l.trips = e["trips"];
+    }
     if (e.contains("waits")) {
       if (!e["waits"].is_array()) throw bad(where, "\"waits\" must be a list of [x, y, z, seconds]");
       for (const auto& w : e["waits"]) {
@@ -120,6 +126,10 @@ namespace {
 constexpr int kReact = TeacherWatch::kReactionFrames;  // 0.2 s
 constexpr float kTurnPerFrame = 120.f / 60.f;  // degrees: the gamepad stick's full turn, 120 a second
 constexpr float kHorizon = 8.f;                // seconds the bot looks ahead
+constexpr float kTripHorizon = 24.f;           // ... and for a whole trip into a room of her round and out
+constexpr float kCornered = 3.f;               // metres from a spot to out of her round: further is a trap
+constexpr float kLinger = 4.f;                 // seconds at the end of the way out of a trap
+constexpr float kTripStart = 8.f;              // metres of walk before a trap where the trip is planned
 constexpr float kArrive = 0.15f;               // metres from a stand spot that count as there
 constexpr float kEyeHeight = 1.6f;
 
@@ -206,6 +216,7 @@ class Bot {
     std::vector<Vec3> corners;
     size_t next = 0;
     bool direct = true;
+    std::vector<Vec3> out;  // the way from the stand spot to where she never looks, when the spot is a trap
   };
 
   Engine& e_;
@@ -229,13 +240,19 @@ class Bot {
   Vec3 anchor_{0.f};
   int still_frames_ = 0;
   size_t wait_index_ = 0;
+  uint64_t leave_until_ = 0;
+  std::optional<Vec3> trip_from_;
+  std::set<uint32_t> traps_;  // slots of the things whose stand spots are traps
+  std::map<uint32_t, uint64_t> trap_checked_;  // slot -> frame from which to look again  // where the trip into a trap set out from  // walking out of a trap until then, while the way stays clear
   uint64_t wait_until_ = 0;
   std::map<uint32_t, uint64_t> shunned_;  // object slot -> frame until it is not tried
   std::map<uint32_t, std::vector<Spot>> spots_;
   std::vector<Vec3> stands_;  // floor points a metre apart over the house and round it
   Objects door_zones_, losing_zones_;
+  std::map<std::string, Objects, std::less<>> tagged_;  // tag -> objects, looked up once a second
 
   GameObject* player() const;
+  std::vector<GameObject*> tagged(std::string_view tag) const;  // those in play
   CharacterController* controller() const;
   const nav::NavMesh* mesh() const { return e_.navmesh(); }
   void ui();
@@ -280,7 +297,7 @@ void Bot::trace_status() {
   static const char* plans[] = {"none", "go", "hide"};
   line << "autoplay: t " << frame_ / 60 << " s at (" << f.x << ", " << f.y << ", " << f.z << "), "
        << kinds[static_cast<int>(goal_.kind)] << " " << (goal_.object ? goal_.object->path() : std::string("-")) << ", "
-       << plans[static_cast<int>(plan_.kind)] << (plan_.direct ? "" : " round") << ", seen " << times_seen;
+       << plans[static_cast<int>(plan_.kind)] << (plan_.direct ? "" : " round") << (plan_.out.empty() ? "" : " with a way out") << ", seen " << times_seen;
   e_.for_each_object(
       [&](GameObject& o) {
         auto* sight = o.get<madam_raycast>();
@@ -293,18 +310,26 @@ void Bot::trace_status() {
 }
 
 GameObject* Bot::player() const {
-  GameObject* p = GameObject::FindWithTag("Player");
-  return p && p->active_in_hierarchy() ? p : nullptr;
+  std::vector<GameObject*> p = tagged("Player");
+  return p.empty() ? nullptr : p.front();
+}
+
+std::vector<GameObject*> Bot::tagged(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  if (auto it = tagged_.find(tag); it != tagged_.end()) for_each_active(it->second, [&](GameObject& o) { out.push_back(&o); });
+  return out;
 }
 
 void Bot::step() {
   if (frame_ % 60 == 0) {  // a level may bring objects in as it goes
     door_zones_.clear();
     losing_zones_.clear();
+    tagged_.clear();
     e_.for_each_object(
         [&](GameObject& o) {
           if (o.get<AutoDoor>()) door_zones_.push_back(&o);
           if (o.get<failtrigger>()) losing_zones_.push_back(&o);
+          if (!o.tag().empty()) tagged_[o.tag()].push_back(&o);
         },
         true);
   }
@@ -406,7 +431,13 @@ void Bot::play(GameObject& p, CharacterController& cc) {
       press_action();
       if (GameObject* o = goal_.object.get()) shunned_[o->slot()] = frame_ + 240;  // give the step its time
       goal_ = {};
-      plan_ = {};
+      if (plan_.out.empty()) {
+        plan_ = {};
+      } else {
+        // Out of the trap, and a while at the end of the way out: that was foreseen clear.
+        leave_until_ = frame_ + static_cast<uint64_t>(60.f * (path_length(plan_.out) / 2.6f + kLinger));
+        plan_ = Plan{Plan::Kind::Hide, std::move(plan_.out), 0, false, {}};
+      }
       next_decision_ = frame_ + kReact;
       return;
     }
@@ -427,7 +458,7 @@ Goal Bot::choose_goal(Vec3 feet) {
   bool* done = Player::flag(level_);
   if (done && *done) {
     if (level_ > 20) return best;  // the flag ends the level by itself
-    for (GameObject* zone : GameObject::FindGameObjectsWithTag("exit_point")) {
+    for (GameObject* zone : tagged("exit_point")) {
       auto q = mesh()->nearest_point(zone->transform().position(), {1.f, 2.f, 1.f});
       if (!q || !mesh()->has_path(feet, *q)) continue;
       best.kind = Goal::Kind::Exit;
@@ -446,9 +477,11 @@ Goal Bot::choose_goal(Vec3 feet) {
     const auto& row = rows[r];
     if (std::find(ready.begin(), ready.end(), row.flag) == ready.end()) continue;
     if (row.level != 0 && row.level != level_) continue;
-    for (GameObject* o : GameObject::FindGameObjectsWithTag(row.tag)) {
+    for (GameObject* o : tagged(row.tag)) {
       if (auto it = shunned_.find(o->slot()); it != shunned_.end() && it->second > frame_) continue;
       for (const Spot& s : spots_of(*o, row.reach, std::string(row.tag))) {
+        // No walk is shorter than the straight line: only a spot that may beat the best is walked.
+        if (glm::length(s.feet - feet) >= best_len) continue;
         auto path = mesh()->find_path(feet, s.feet);
         if (path.empty()) continue;
         float len = path_length(path);
@@ -616,7 +649,74 @@ void Bot::decide(Vec3 feet) {
   goal_ = g;
   Forecast f = watch_.forecast(*mesh(), kHorizon);
   const float speed = 2.6f;  // the walk, with its turns
-  const float stay = goal_.kind == Goal::Kind::Use ? 1.2f : 0.f;
+  float stay = goal_.kind == Goal::Kind::Use ? 1.2f : 0.f;
+
+  if (plan_.kind == Plan::Kind::Hide && frame_ < leave_until_ && plan_.next < plan_.corners.size()) {
+    std::vector<Vec3> rest{feet};
+    rest.insert(rest.end(), plan_.corners.begin() + static_cast<long>(plan_.next), plan_.corners.end());
+    if (f.first_danger(rest, speed, 0.f, kHorizon) >= f.horizon()) return;
+  }
+  const std::vector<Vec3> locked = locked_doorways(door_zones_);
+  const std::vector<Box> losing = losing_zones(losing_zones_);
+  auto walkable = [&](const std::vector<Vec3>& corners) { return !through_any(corners, locked) && !into_any(corners, losing); };
+
+  // A stand spot deep inside her round (a room she turns round in, where the level's hints say so)
+  // is a trap: from it there is no slipping aside when she comes back. There the bot goes only
+  // when the way out is clear too, and it sets out from near enough for the whole trip to be foreseen.
+  std::vector<std::vector<Vec3>> ways_out;
+  std::optional<Forecast> trip;
+  Vec3 target = goal_.spot.feet;
+  GameObject* goal_object = goal_.object.get();
+  if (hints_ && hints_->trips && goal_.kind == Goal::Kind::Use && goal_object && !traps_.count(goal_object->slot()) &&
+      frame_ >= trap_checked_[goal_object->slot()] && !f.lap_safe(goal_.spot.feet)) {
+    trap_checked_[goal_object->slot()] = frame_ + 120;  // as often as her round is looked at again
+    // Near as the crow flies may be a long walk round a wall: the nearest by the walk count.
+    float nearest = 1e9f;
+    for (Vec3 r : refuges_near(f, goal_.spot.feet, 12))
+      if (auto way = mesh()->find_path(goal_.spot.feet, r); !way.empty()) nearest = std::min(nearest, path_length(way));
+    // Once a trap, always: her round seen with a door shut may look clear of it for a while.
+    if (nearest > kCornered) traps_.insert(goal_object->slot());
+  }
+  if (goal_.kind == Goal::Kind::Use && goal_object && traps_.count(goal_object->slot())) {
+    const std::vector<Vec3> way_in = mesh()->find_path(feet, goal_.spot.feet);
+    // Once the trip is in sight, it stays so while the bot waits near where it sets out from.
+    const bool near_start = trip_from_ && hdist(feet, *trip_from_) < 3.f;
+    if (float len = path_length(way_in); len > kTripStart + (near_start ? 4.f : 1.f)) {
+      // Walk on to where the trip starts, along the way in.
+      float left = len - kTripStart;
+      for (size_t i = 0; i + 1 < way_in.size(); ++i) {
+        float seg = glm::length(way_in[i + 1] - way_in[i]);
+        if (seg >= left) {
+          target = way_in[i] + (way_in[i + 1] - way_in[i]) * (left / std::max(seg, 1e-4f));
+          break;
+        }
+        left -= seg;
+      }
+      stay = 0;
+      trip_from_ = target;
+    } else {
+      // The way out is the way back, to about where the trip set out from: out of her room.
+      if (!trip_from_ || hdist(*trip_from_, goal_.spot.feet) > kTripStart + 2.f) trip_from_ = feet;
+      trip = watch_.forecast(*mesh(), kTripHorizon, true);
+      std::vector<Vec3> ends{*trip_from_};
+      for (int i = 0; i < 8; ++i) {
+        if (auto v = sample_near(*trip_from_, 0.5f, 3.f)) ends.push_back(*v);
+        if (auto v = sample_near(goal_.spot.feet, 2.f, 9.f)) ends.push_back(*v);  // or aside, where she will not look
+      }
+      for (Vec3 end : ends)
+        if (auto way = mesh()->find_path(goal_.spot.feet, end); !way.empty() && walkable(way)) ways_out.push_back(std::move(way));
+      std::sort(ways_out.begin(), ways_out.end(), [](const auto& x, const auto& y) { return path_length(x) < path_length(y); });
+    }
+  }
+  // The way out of a trap that stays clear after walking `corners` and acting: empty if none.
+  auto clear_way_out = [&](const std::vector<Vec3>& corners) -> std::vector<Vec3> {
+    if (!trip) return {};
+    if (trip->first_danger(corners, speed, 0.f, stay) < trip->horizon()) return {};
+    const float leave = path_length(corners) / speed + stay;
+    for (const auto& way : ways_out)
+      if (trip->first_danger(way, speed, leave, kTripHorizon) >= trip->horizon()) return way;
+    return {};
+  };
 
   struct Option {
     Plan plan;
@@ -624,10 +724,8 @@ void Bot::decide(Vec3 feet) {
     float length;
   };
   std::vector<Option> go, hide;
-  const std::vector<Vec3> locked = locked_doorways(door_zones_);
-  const std::vector<Box> losing = losing_zones(losing_zones_);
   auto consider = [&](std::vector<Option>& into, std::vector<Vec3> corners, Plan::Kind kind, bool direct, float linger) {
-    if (corners.empty() || through_any(corners, locked) || into_any(corners, losing)) return;
+    if (corners.empty() || !walkable(corners)) return;
     float d = f.first_danger(corners, speed, 0.f, linger);
     float len = path_length(corners);
     into.push_back({{kind, std::move(corners), 0, direct}, d, len});
@@ -636,17 +734,23 @@ void Bot::decide(Vec3 feet) {
   bool stuck = plan_.kind == Plan::Kind::Go && still_frames_ >= 90;
   if (goal_.kind != Goal::Kind::None) {
     // The plan in hand, while it stays out of sight.
-    if (plan_.kind == Plan::Kind::Go && !stuck) {
+    if (plan_.kind == Plan::Kind::Go && !stuck && !plan_.corners.empty() && hdist(plan_.corners.back(), target) < 0.05f) {
       std::vector<Vec3> rest{feet};
       rest.insert(rest.end(), plan_.corners.begin() + static_cast<long>(std::min(plan_.next, plan_.corners.size())),
                   plan_.corners.end());
-      if (f.first_danger(rest, speed, 0.f, stay) >= f.horizon()) return;
+      if (f.first_danger(rest, speed, 0.f, stay) >= f.horizon()) {
+        if (!trip) return;
+        if (auto way = clear_way_out(rest); !way.empty()) plan_.out = std::move(way);
+        // A trip once begun goes on while its way in stays clear: a door in the way costs
+        // seconds that the first forecast did not have.
+        if (!plan_.out.empty()) return;
+      }
     }
-    if (!stuck) consider(go, mesh()->find_path(feet, goal_.spot.feet), Plan::Kind::Go, true, stay);
+    if (!stuck) consider(go, mesh()->find_path(feet, target), Plan::Kind::Go, true, stay);
     for (int i = 0; i < 14; ++i) {
-      auto v = sample_near(i % 2 ? feet : goal_.spot.feet, 1.5f, 7.f);
+      auto v = sample_near(i % 2 ? feet : target, 1.5f, 7.f);
       if (!v) continue;
-      auto a = mesh()->find_path(feet, *v), b = mesh()->find_path(*v, goal_.spot.feet);
+      auto a = mesh()->find_path(feet, *v), b = mesh()->find_path(*v, target);
       if (a.empty() || b.empty()) continue;
       a.insert(a.end(), b.begin() + 1, b.end());
       consider(go, std::move(a), Plan::Kind::Go, false, stay);
@@ -665,10 +769,17 @@ void Bot::decide(Vec3 feet) {
   if (direct_length > 1e8f && !go.empty())
     for (auto& o : go) direct_length = std::min(direct_length, o.length);
   const Option* best = nullptr;
-  for (auto& o : go)
-    if (o.danger >= f.horizon() && o.length <= 1.5f * direct_length + 3.f && (!best || o.length < best->length)) best = &o;
+  std::vector<Vec3> best_out;
+  for (auto& o : go) {
+    if (o.danger < f.horizon() || o.length > 1.5f * direct_length + 3.f || (best && o.length >= best->length)) continue;
+    std::vector<Vec3> way = clear_way_out(o.plan.corners);
+    if (trip && way.empty()) continue;
+    best = &o;
+    best_out = std::move(way);
+  }
   if (best) {
     plan_ = best->plan;
+    plan_.out = std::move(best_out);
     return;
   }
   // Nowhere to go unseen: wait where she will not look (this spot, the one the bot is going to,
@@ -692,6 +803,8 @@ void Bot::decide(Vec3 feet) {
   for (auto& o : hide) {
     if (o.danger < f.horizon()) continue;
     float score = o.length;
+    // Waiting for a trip into a trap: back where it sets out from, not inside.
+    if (trip && trip_from_) score += 2.f * hdist(o.plan.corners.back(), *trip_from_);
     if (f.lap_safe(o.plan.corners.back()))
       score += (goal_.kind == Goal::Kind::None ? 0.f : 0.5f * hdist(o.plan.corners.back(), goal_.spot.feet)) - 1000.f;
     if (score < best_score) {
@@ -701,7 +814,8 @@ void Bot::decide(Vec3 feet) {
   }
   if (!best) {
     for (auto& o : hide) if (!best || o.danger > best->danger) best = &o;
-    for (auto& o : go) if (!best || o.danger > best->danger) best = &o;
+    if (!trip)  // never into a trap without a way out
+      for (auto& o : go) if (!best || o.danger > best->danger) best = &o;
   }
   // Chased: of the ways that keep her off longest, the one that ends furthest from her, so she
   // gives up (beyond 15 m).

@@ -40,6 +40,9 @@ struct AutoplayHints {
   struct Level {
     int level = 0;
     std::vector<std::vector<float>> waits;  // [x, y, z, seconds]: stand there that long first
+    // Its items lie in rooms she turns round in: the bot goes in only when the way out is clear
+    // too, setting out from near the room.
+    bool trips = false;
   };
   std::vector<Level> levels;
   const Level* find(int level) const;

@@ -21,6 +21,7 @@ constexpr float kEitherWayTurn = 170.f; // degrees: a turn this wide may go roun
 constexpr uint64_t kLapFrames = 120;    // how often her round is looked at again
 constexpr float kBodyRadius = 0.3f;     // the player's capsule, a little fattened
 constexpr float kBodyHeight = 1.8f;
+constexpr float kStepHeight = 0.35f;   // the controller steps up this much
 constexpr float kChaseReach = 2.2f;     // closer than this to a chaser is too close (she catches at 1)
 constexpr float kBumpReach = 1.6f;      // walking into her is being seen (and caught at once)
 
@@ -39,6 +40,7 @@ template <class W> void read_walker(const W& w, TeacherSeen& seen) {
     seen.moving = glm::length(flat(a->velocity())) > 0.1f;
   }
   if (!w.walking()) seen.moving = false;
+  seen.reach = std::max(0.f, w.reachDistance);
   const auto& path = w.path;
   if (path.empty()) return;
   size_t n = path.size(), c = static_cast<size_t>(std::clamp(w.current_point(), 0, static_cast<int>(n) - 1));
@@ -53,15 +55,19 @@ float clear_length(Engine& e, Vec3 eye, Vec3 forward, float distance, uint32_t p
   return hit ? hit->distance : distance;
 }
 
-// Her way from `from` to each waypoint in turn and back to the first, along the mesh.
-std::vector<Vec3> route_line(const nav::NavMesh& mesh, Vec3 from, const std::vector<Vec3>& route) {
+// Her way from `from` to each waypoint in turn and back to the first, along the mesh. She heads
+// for the next waypoint as soon as she is within `reach` of one, so each leg ends that short.
+std::vector<Vec3> route_line(const nav::NavMesh& mesh, Vec3 from, const std::vector<Vec3>& route, float reach) {
   std::vector<Vec3> line{from};
   for (size_t k = 0; k < route.size() + 1 && line.size() < 64; ++k) {
     Vec3 to = route[k % route.size()];
     auto corners = mesh.find_path(from, to);
     if (corners.size() < 2) corners = {from, to};
+    Vec3& end = corners.back();
+    Vec3 last = corners[corners.size() - 2];
+    if (float len = glm::length(end - last); len > 1e-3f) end -= (end - last) * (std::min(reach, 0.9f * len) / len);
     line.insert(line.end(), corners.begin() + 1, corners.end());
-    from = to;
+    from = end;
   }
   return line;
 }
@@ -132,7 +138,7 @@ bool TeacherWatch::any_sees_player() const {
   return false;
 }
 
-Forecast TeacherWatch::forecast(const nav::NavMesh& mesh, float horizon) const {
+Forecast TeacherWatch::forecast(const nav::NavMesh& mesh, float horizon, bool early_turns) const {
   Forecast f;
   f.horizon_ = horizon;
   if (frames_.empty()) return f;
@@ -170,9 +176,9 @@ Forecast TeacherWatch::forecast(const nav::NavMesh& mesh, float horizon) const {
     if (s.route.empty()) continue;
     // Walking her route: along the mesh from waypoint to waypoint, sweeping her sight round
     // each corner as she turns.
-    walk_poses(route_line(mesh, s.feet, s.route), s.forward, s.speed, span, add);
+    walk_poses(route_line(mesh, s.feet, s.route, early_turns ? s.reach : 0.f), s.forward, s.speed, span, add);
     if (new_lap) {
-      std::vector<Vec3> round = route_line(mesh, s.route.front(), s.route);
+      std::vector<Vec3> round = route_line(mesh, s.route.front(), s.route, 0.f);
       if (round.size() >= 2)
         walk_poses(round, heading(round[0], round[1], s.forward), s.speed, 1e9f,
                    [&](float t, Vec3 feet, Vec3 forward) { lap->push_back(pose(t, feet, forward, false)); });
@@ -190,7 +196,8 @@ Forecast TeacherWatch::forecast(const nav::NavMesh& mesh, float horizon) const {
 // Whether her sight from the pose, or her body, meets a player standing at `feet`.
 bool Forecast::sees(const TeacherPose& p, Vec3 feet) {
   if (glm::length(flat(feet - p.eye)) < kBumpReach && std::abs(feet.y + 1.6f - p.eye.y) < 1.5f) return true;
-  if (p.eye.y < feet.y || p.eye.y > feet.y + kBodyHeight) return false;  // the ray passes over or under
+  // The ray passes over or under (on stairs the body rides up to a step above the feet).
+  if (p.eye.y < feet.y || p.eye.y > feet.y + kBodyHeight + kStepHeight) return false;
   Vec3 w = flat(feet - p.eye);
   float along = glm::dot(w, p.forward);
   if (along < -kBodyRadius || along > p.distance + kBodyRadius) return false;  // behind her, or hidden

@@ -30,6 +30,7 @@ struct TeacherSeen {
   Vec3 feet{0.f};
   float distance = 0;            // sight length
   float speed = 0;               // walking speed of her agent
+  float reach = 0;               // how near a waypoint counts as reached: she turns that early
   bool moving = false;
   bool chasing = false;
   std::vector<Vec3> route;       // waypoints from the one she walks to, round the loop once
@@ -75,8 +76,10 @@ class TeacherWatch {
 
   void observe(Engine& engine);  // records this frame
   void clear() { frames_.clear(); }
-  // What the bot has seen (kReactionFrames old), projected forward over `horizon` seconds.
-  Forecast forecast(const nav::NavMesh& mesh, float horizon) const;
+  // What the bot has seen (kReactionFrames old), projected forward over `horizon` seconds. She
+  // heads on from a waypoint a reach short of it; over a long horizon those early turns add up
+  // to seconds (`early_turns`), over a short one the forecast's slack covers them.
+  Forecast forecast(const nav::NavMesh& mesh, float horizon, bool early_turns = false) const;
   bool any_sees_player() const;  // some sight ray hits the player this frame
 
  private:

@@ -391,6 +391,8 @@ TEST(CommandLine, BadAutoplayHintsSayWhereAndExitTwo) {
   for (const Case& c : {Case{"{\"levels\": [{\"level\": 40, \"why\": \"x\"}]}", "levels[0]: \"level\" must be"},
                         Case{"{\"levels\": [{\"level\": 3}]}", "levels[0]: \"why\""},
                         Case{"{\"levels\": [{\"level\": 3, \"why\": \"x\", \"waits\": [[1, 2]]}]}", "[x, y, z, seconds]"},
+                        Case{"{\"levels\": [{\"level\": 3, \"why\": \"x\", \"trips\": \"yes\"}]}",
+                             "levels[0]: \"trips\" must be true or false, found \"yes\""},
                         Case{"[1, 2", "not JSON"}}) {
     std::ofstream(dir.path() / "scenes" / "autoplay_hints.json") << c.hints;
     auto r = run_process({PH_PRANKHOUSE_EXE, "--headless", "--autoplay", "1", "--scenes", (dir.path() / "scenes").string()});
