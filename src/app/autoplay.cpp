@@ -471,7 +471,13 @@ Goal Bot::choose_goal(Vec3 feet) {
   DoorControl* dc = DoorControl::Instance.get();
   if (!dc) return best;
   std::vector<const bool*> ready = dc->ready_detections();
-  float best_len = 1e9f;
+  struct Candidate {
+    float crow;  // straight-line metres: no walk there is shorter
+    GameObject* object;
+    const bool* flag;
+    const Spot* spot;
+  };
+  std::vector<Candidate> candidates;
   const camera_raycast::Row* rows = camera_raycast::rows();
   for (int r = 0; r < camera_raycast::kFlagCount; ++r) {
     const auto& row = rows[r];
@@ -479,20 +485,23 @@ Goal Bot::choose_goal(Vec3 feet) {
     if (row.level != 0 && row.level != level_) continue;
     for (GameObject* o : tagged(row.tag)) {
       if (auto it = shunned_.find(o->slot()); it != shunned_.end() && it->second > frame_) continue;
-      for (const Spot& s : spots_of(*o, row.reach, std::string(row.tag))) {
-        // No walk is shorter than the straight line: only a spot that may beat the best is walked.
-        if (glm::length(s.feet - feet) >= best_len) continue;
-        auto path = mesh()->find_path(feet, s.feet);
-        if (path.empty()) continue;
-        float len = path_length(path);
-        if (len < best_len) {
-          best_len = len;
-          best.kind = Goal::Kind::Use;
-          best.object = o;
-          best.flag = row.flag;
-          best.spot = s;
-        }
-      }
+      for (const Spot& s : spots_of(*o, row.reach, std::string(row.tag)))
+        candidates.push_back({glm::length(s.feet - feet), o, row.flag, &s});
+    }
+  }
+  // Nearest first, so that the walks to spots further than the best walk need not be searched.
+  std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.crow < b.crow; });
+  float best_len = 1e9f;
+  for (const Candidate& c : candidates) {
+    if (c.crow >= best_len) break;
+    auto path = mesh()->find_path(feet, c.spot->feet);
+    if (path.empty()) continue;
+    if (float len = path_length(path); len < best_len) {
+      best_len = len;
+      best.kind = Goal::Kind::Use;
+      best.object = c.object;
+      best.flag = c.flag;
+      best.spot = *c.spot;
     }
   }
   return best;

@@ -48,12 +48,6 @@ template <class W> void read_walker(const W& w, TeacherSeen& seen) {
     if (GameObject* p = path[(c + k) % n].get()) seen.route.push_back(p->transform().position());
 }
 
-// The first solid along her sight, the player's own capsule aside (a spot is tested for where the
-// player may stand later, not where it stands now).
-float clear_length(Engine& e, Vec3 eye, Vec3 forward, float distance, uint32_t player_body) {
-  auto hit = e.physics().raycast(eye, forward, distance, player_body ? player_body : physics::kNoBody);
-  return hit ? hit->distance : distance;
-}
 
 // Her way from `from` to each waypoint in turn and back to the first, along the mesh. She heads
 // for the next waypoint as soon as she is within `reach` of one, so each leg ends that short.
@@ -125,6 +119,26 @@ void TeacherWatch::observe(Engine& engine) {
   while (frames_.size() > static_cast<size_t>(kReactionFrames) + 1) frames_.pop_front();
 }
 
+size_t TeacherWatch::RayHash::operator()(const Ray& r) const {
+  size_t h = std::hash<float>{}(r.distance);
+  for (float v : {r.eye.x, r.eye.y, r.eye.z, r.forward.x, r.forward.y, r.forward.z})
+    h = h * 1000003u ^ std::hash<float>{}(v);
+  return h;
+}
+
+// The first solid along her sight, the player's own capsule aside (a spot is tested for where the
+// player may stand later, not where it stands now).
+float TeacherWatch::sight_length(Engine& e, Vec3 eye, Vec3 forward, float distance, uint32_t player_body) const {
+  if (rays_frame_ != observed_) {
+    rays_.clear();
+    rays_frame_ = observed_;
+  }
+  auto [it, fresh] = rays_.try_emplace(Ray{eye, forward, distance}, distance);
+  if (fresh)
+    if (auto hit = e.physics().raycast(eye, forward, distance, player_body ? player_body : physics::kNoBody)) it->second = hit->distance;
+  return it->second;
+}
+
 std::vector<GameObject*> TeacherWatch::eyes() const {
   std::vector<GameObject*> out;
   for (const auto& r : eyes_)
@@ -165,7 +179,7 @@ Forecast TeacherWatch::forecast(const nav::NavMesh& mesh, float horizon, bool ea
     const float eye_height = s.eye.y - s.feet.y;
     auto pose = [&](float t, Vec3 feet, Vec3 forward, bool still) {
       Vec3 eye = feet + Vec3(0.f, eye_height, 0.f);
-      return TeacherPose{t, eye, forward, clear_length(e, eye, forward, s.distance, player_body), still};
+      return TeacherPose{t, eye, forward, sight_length(e, eye, forward, s.distance, player_body), still};
     };
     auto add = [&](float t, Vec3 feet, Vec3 forward) { f.poses_.push_back(pose(t, feet, forward, false)); };
     // Standing where she is, looking where she looks: she may not walk on at once.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/nav/navmesh.h"
@@ -89,6 +90,19 @@ class TeacherWatch {
   std::vector<GameObject*> eyes() const;  // those of them in play
   mutable std::shared_ptr<const std::vector<TeacherPose>> lap_;  // her round, made now and then
   mutable uint64_t lap_made_ = 0;
+  // Sight lengths cast this frame, by eye and facing: she stands and sweeps on the same spot, and
+  // a second forecast of the frame walks the same first steps.
+  struct Ray {
+    Vec3 eye, forward;
+    float distance;
+    bool operator==(const Ray&) const = default;
+  };
+  struct RayHash {
+    size_t operator()(const Ray& r) const;
+  };
+  mutable std::unordered_map<Ray, float, RayHash> rays_;
+  mutable uint64_t rays_frame_ = 0;
+  float sight_length(Engine& e, Vec3 eye, Vec3 forward, float distance, uint32_t player_body) const;
 };
 
 }  // namespace ph
