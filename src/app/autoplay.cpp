@@ -247,6 +247,9 @@ class Bot {
   uint64_t wait_until_ = 0;
   std::map<uint32_t, uint64_t> shunned_;  // object slot -> frame until it is not tried
   std::map<uint32_t, std::vector<Spot>> spots_;
+  std::map<const Spot*, float> walks_;  // metres from walks_from_ to a stand spot; < 0: no way
+  Vec3 walks_from_{1e9f};
+  uint64_t walks_until_ = 0;
   std::vector<Vec3> stands_;  // floor points a metre apart over the house and round it
   Objects door_zones_, losing_zones_;
   std::map<std::string, Objects, std::less<>> tagged_;  // tag -> objects, looked up once a second
@@ -491,12 +494,21 @@ Goal Bot::choose_goal(Vec3 feet) {
   }
   // Nearest first, so that the walks to spots further than the best walk need not be searched.
   std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.crow < b.crow; });
+  // While the bot waits on a spot, the walks from it stay the same: searched again only once it
+  // has moved on (or now and then, as doors change the mesh's way).
+  if (hdist(feet, walks_from_) > 0.25f || std::abs(feet.y - walks_from_.y) > 0.3f || frame_ >= walks_until_) {
+    walks_.clear();
+    walks_from_ = feet;
+    walks_until_ = frame_ + 60;
+  }
   float best_len = 1e9f;
   for (const Candidate& c : candidates) {
     if (c.crow >= best_len) break;
-    auto path = mesh()->find_path(feet, c.spot->feet);
-    if (path.empty()) continue;
-    if (float len = path_length(path); len < best_len) {
+    auto [walk, fresh] = walks_.try_emplace(c.spot, -1.f);
+    if (fresh)
+      if (auto path = mesh()->find_path(feet, c.spot->feet); !path.empty()) walk->second = path_length(path);
+    if (walk->second < 0) continue;
+    if (float len = walk->second; len < best_len) {
       best_len = len;
       best.kind = Goal::Kind::Use;
       best.object = c.object;
