@@ -96,12 +96,9 @@ void Engine::unregister_collider(Collider& c) {
 
 void Engine::mark_moved(GameObject& o) {
   if (loading_) return;
-  std::function<void(GameObject&)> walk = [&](GameObject& g) {
-    for (auto& comp : g.components())
-      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->body) moved_colliders_.emplace_back(c);
-    for (auto& ch : g.children()) walk(*ch);
-  };
-  walk(o);
+  for (auto& comp : o.components())
+    if (auto* c = component_cast<Collider>(comp.get()); c && c->body) moved_colliders_.emplace_back(c);
+  for (auto& ch : o.children()) mark_moved(*ch);
 }
 
 void Engine::sync_physics() {
