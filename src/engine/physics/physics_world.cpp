@@ -39,9 +39,12 @@ void check_finite(glm::vec3 v, const std::string& where, const char* name) {
   if (!finite(v)) fail(where, std::string(name) + " is not finite " + fmt(v));
 }
 
+float quat_length(glm::quat q) { return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w); }
+bool usable_length(float len) { return std::isfinite(len) && len >= 1e-6f; }
+
 glm::quat checked_rotation(glm::quat q, const std::string& where) {
-  const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-  if (!std::isfinite(len) || len < 1e-6f) fail(where, "rotation is not a usable quaternion");
+  const float len = quat_length(q);
+  if (!usable_length(len)) fail(where, "rotation is not a usable quaternion");
   return q / len;
 }
 
@@ -634,12 +637,18 @@ void World::remove(BodyId id) {
 
 void World::set_transform(BodyId id, glm::vec3 position, glm::quat rotation, glm::vec3 scale) {
   Body& b = impl_->get(id);
-  const std::string where = "set_transform of body " + std::to_string(id);
-  check_finite(position, where, "position");
-  check_scale(scale, where);
+  // Every moved body, every frame: the place for the message is only written for a bad value.
+  const float len = quat_length(rotation);
+  if (!finite(position) || !finite(scale) || glm::any(glm::lessThan(glm::abs(scale), glm::vec3(1e-6f))) ||
+      !usable_length(len)) {
+    const std::string where = "set_transform of body " + std::to_string(id);
+    check_finite(position, where, "position");
+    check_scale(scale, where);
+    checked_rotation(rotation, where);
+  }
   glm::vec3 lo, hi;
   impl_->bounds_before(b, lo, hi);
-  b.rotation = checked_rotation(rotation, where);
+  b.rotation = rotation / len;
   b.position = position;
   // Scales recomputed from matrices wobble in the last bits; rebuild only for real changes.
   if (glm::any(glm::greaterThan(glm::abs(scale - b.scale), 1e-6f * glm::max(glm::abs(b.scale), glm::vec3(1.f))))) {
