@@ -60,13 +60,9 @@ void AutoDoor::Update() {
   GameObject* d = door.get();
   if (!d || !d->active_in_hierarchy()) return;
   const std::optional<ZoneBox> zone = zone_box(game_object());
-  bool agent_inside = false;
-  for (ph::NavAgent* a : ph::Navigation::agents()) {
-    if (a->is_active_and_enabled() && zone && zone->holds(probe(a->game_object()))) {
-      agent_inside = true;
-      break;
-    }
-  }
+  const bool agent_inside = zone && ph::Navigation::any_agent([&](const ph::NavAgent& a) {
+    return a.is_active_and_enabled() && zone->holds(probe(a.game_object()));
+  });
   if (agent_inside) {
     empty_for_ = 0;
     if (!door_swing::is_open(*d)) {
