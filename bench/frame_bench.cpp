@@ -30,7 +30,11 @@ void BM_GameplayFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameplayFrame)->ArgName("level")->Arg(2)->Arg(4)->Arg(11)->Arg(21)->Unit(benchmark::kMicrosecond);
 
-// Level 2 with 0, 1, 2 or 4 more walking teachers: the slope is the cost of one more.
+// Level 2 with 0, 1, 2 or 4 more walking teachers: the slope is the cost of one more. Every
+// count plays the same 50 s from the same start, so each repetition does the same work; the
+// bench script fits the slope to each count's least CPU time of the thread over the repetitions,
+// which a busy machine can only make larger.
+constexpr int kExtraTeacherFrames = 3000;
 void BM_GameplayFrameExtraTeachers(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::string scene = n == 0 ? "sample scene" : "bench gameplay " + std::to_string(n);
@@ -38,7 +42,9 @@ void BM_GameplayFrameExtraTeachers(benchmark::State& state) {
   for (auto _ : state) g.engine->frame();
   if (!g.still_playing(scene)) state.SkipWithError("the level ended during the measure");
 }
-BENCHMARK(BM_GameplayFrameExtraTeachers)->ArgName("extra")->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameplayFrameExtraTeachers)
+    ->ArgName("extra")->Arg(0)->Arg(1)->Arg(2)->Arg(4)
+    ->Iterations(kExtraTeacherFrames)->Repetitions(7)->Unit(benchmark::kMicrosecond);
 
 // The walking teacher's figure in level 2: her pose for one frame (parts 0), and the pose with
 // her parts built in world space as the view draws them (parts 1).

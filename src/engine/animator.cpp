@@ -156,12 +156,14 @@ float Animator::state_time(int layer) const {
 void Animator::Update() {
   for (size_t l = 0; l < layers_.size(); ++l) {
     Layer& layer = layers_[l];
-    std::string current = current_state(static_cast<int>(l));
+    static const std::string none;
+    const std::string& current = layer.state < 0 ? none : states[static_cast<size_t>(layer.state)].name;
+    // Every frame, so the cheap tests go first: most transitions start from another state.
     for (auto& t : transitions) {
-      auto target = std::find_if(states.begin(), states.end(), [&](auto& s) { return s.name == t.to; });
-      if (target == states.end() || target->layer != static_cast<int>(l)) continue;
       if (t.to == current || (t.from != "any" && t.from != current)) continue;
       if (GetBool(t.parameter) != t.value) continue;
+      auto target = std::find_if(states.begin(), states.end(), [&](auto& s) { return s.name == t.to; });
+      if (target == states.end() || target->layer != static_cast<int>(l)) continue;
       enter(static_cast<int>(l), static_cast<int>(target - states.begin()));
       break;
     }

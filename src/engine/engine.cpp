@@ -273,6 +273,39 @@ GameObject* Engine::find_by_path(std::string_view path) const {
   return nullptr;
 }
 
+const Engine::TagLookup& Engine::tag_lookup(std::string_view tag, bool all) {
+  auto it = std::find_if(tag_lookups_.begin(), tag_lookups_.end(),
+                         [&](const TagLookup& l) { return l.all == all && l.tag == tag; });
+  if (it == tag_lookups_.end()) it = tag_lookups_.insert(it, {std::string(tag), all, UINT64_MAX, 0, {}});
+  if (it->structure_version != structure_version_ || it->tags_version != tags_version_) {
+    it->found.clear();
+    if (all)
+      for_each_object(
+          [&](GameObject& o) {
+            if (o.tag() == tag) it->found.emplace_back(&o);
+          },
+          false);
+    else if (GameObject* o = find_object([&](GameObject& o) { return o.tag() == tag; }, false))
+      it->found.emplace_back(o);
+    it->structure_version = structure_version_;
+    it->tags_version = tags_version_;
+  }
+  return *it;
+}
+
+GameObject* Engine::find_with_tag(std::string_view tag) {
+  const TagLookup& l = tag_lookup(tag, false);
+  return l.found.empty() ? nullptr : l.found.front().get();
+}
+
+std::vector<GameObject*> Engine::find_all_with_tag(std::string_view tag) {
+  const TagLookup& l = tag_lookup(tag, true);
+  std::vector<GameObject*> out;
+  out.reserve(l.found.size());
+  for (const Ref<GameObject>& r : l.found) out.push_back(r.get());
+  return out;
+}
+
 void Engine::add_root(std::unique_ptr<GameObject> o) {
   structure_changed();
   GameObject* raw = o.get();
@@ -480,6 +513,7 @@ void Engine::switch_scene(const std::string& name) {
     new_roots.push_back(r.get());
     roots_.push_back(std::move(r));
   }
+  structure_changed();  // the new scene's objects can be found from here on
   for (auto& [alias, target] : loaded.aliases) aliases_.emplace(alias, target);
   // The mesh comes from the static solids as the file places them, before anything wakes.
   build_navigation();

@@ -135,6 +135,11 @@ class Engine {
     return nullptr;
   }
   GameObject* find_by_path(std::string_view path) const;  // active or not
+  // The first active object with this tag in the walk above, and all of them in walk order.
+  // Kept until the structure or any tag changes: the feedback asks for the player every frame.
+  GameObject* find_with_tag(std::string_view tag);
+  std::vector<GameObject*> find_all_with_tag(std::string_view tag);
+  void tags_changed() { ++tags_version_; }
   void destroy(GameObject* o);
   void dont_destroy_on_load(GameObject* o);
   // Aliases of referenced objects for the driver: "<owner>.<field>" and unique bare field names.
@@ -266,6 +271,15 @@ class Engine {
   std::shared_ptr<const FrameLists> lists_;
   std::vector<Ref<Component>> unstarted_;  // live components not started yet, in walk order
   void structure_changed() { ++structure_version_; }
+  struct TagLookup {
+    std::string tag;
+    bool all;  // every object with the tag, or only the first
+    uint64_t structure_version, tags_version;
+    std::vector<Ref<GameObject>> found;
+  };
+  uint64_t tags_version_ = 0;
+  std::vector<TagLookup> tag_lookups_;
+  const TagLookup& tag_lookup(std::string_view tag, bool all);
   std::shared_ptr<const FrameLists> frame_lists();
 
   std::unique_ptr<PreferenceStore> prefs_;

@@ -21,9 +21,9 @@ void shapes_of(const GameObject& o, std::vector<DrawnShape>& out, std::vector<Fi
   std::vector<FigurePart> parts;
   for (auto& c : o.components()) {
     if (!c->enabled()) continue;
-    if (auto* s = dynamic_cast<const Shape*>(c.get()); s && s->colour.a > 0)
+    if (auto* s = component_cast<Shape>(c.get()); s && s->colour.a > 0)
       out.push_back({s->kind, o.transform().local_to_world(), s->colour, s->size});
-    else if (auto* f = dynamic_cast<const Figure*>(c.get()); f && figures)
+    else if (auto* f = component_cast<Figure>(c.get()); f && figures)
       figures->push_back(f->snapshot());
     else if (f)
       f->world_parts(parts);

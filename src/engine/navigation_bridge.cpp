@@ -183,11 +183,11 @@ std::optional<Vec3> nearest_point(Vec3 p) {
   if (!m) return std::nullopt;
   return m->nearest_point(p);
 }
-std::vector<NavAgent*> agents() {
-  std::vector<NavAgent*> out;
-  for (auto& r : Engine::get().agents())
-    if (NavAgent* a = r.get()) out.push_back(a);
-  return out;
+bool any_agent(const std::function<bool(const NavAgent&)>& test) {
+  const auto& agents = Engine::get().agents();
+  for (size_t i = 0; i < agents.size(); ++i)  // by index: a test may add an agent
+    if (const NavAgent* a = agents[i].get(); a && test(*a)) return true;
+  return false;
 }
 }  // namespace Navigation
 

@@ -52,7 +52,31 @@ Object::~Object() {
 // Transform
 
 void Transform::changed() {
+  forget_world();
   if (Engine::exists()) Engine::get().mark_moved(owner_);
+}
+
+void Transform::forget_world() {
+  if (!world_kept_) return;  // nor is anything below it
+  world_kept_ = false;
+  for (auto& c : owner_.children()) c->transform().forget_world();
+}
+
+void Transform::keep_world() const {
+  if (world_kept_) return;
+  const Mat4 local = glm::translate(Mat4(1.f), position_) * glm::mat4_cast(rotation_) * glm::scale(Mat4(1.f), scale_);
+  if (GameObject* p = owner_.parent()) {
+    const Transform& pt = p->transform();
+    pt.keep_world();
+    world_ = pt.world_ * local;
+    world_rotation_ = pt.world_rotation_ * rotation_;
+    world_scale_ = pt.world_scale_ * scale_;
+  } else {
+    world_ = local;
+    world_rotation_ = rotation_;
+    world_scale_ = scale_;
+  }
+  world_kept_ = true;
 }
 void Transform::set_local_position(Vec3 p) {
   position_ = p;
@@ -68,9 +92,8 @@ void Transform::set_local_scale(Vec3 s) {
 }
 
 Mat4 Transform::local_to_world() const {
-  Mat4 local = glm::translate(Mat4(1.f), position_) * glm::mat4_cast(rotation_) * glm::scale(Mat4(1.f), scale_);
-  if (GameObject* p = owner_.parent()) return p->transform().local_to_world() * local;
-  return local;
+  keep_world();
+  return world_;
 }
 
 Vec3 Transform::position() const {
@@ -79,13 +102,15 @@ Vec3 Transform::position() const {
 }
 
 Quat Transform::rotation() const {
-  if (GameObject* p = owner_.parent()) return p->transform().rotation() * rotation_;
-  return rotation_;
+  if (!owner_.parent()) return rotation_;
+  keep_world();
+  return world_rotation_;
 }
 
 Vec3 Transform::lossy_scale() const {
-  if (GameObject* p = owner_.parent()) return p->transform().lossy_scale() * scale_;
-  return scale_;
+  if (!owner_.parent()) return scale_;
+  keep_world();
+  return world_scale_;
 }
 
 void Transform::set_position(Vec3 world) {
@@ -171,6 +196,7 @@ std::string GameObject::path() const {
 
 void GameObject::attach_child(std::unique_ptr<GameObject> child) {
   child->parent_ = this;
+  child->transform_.forget_world();
   child->refresh_active_in_hierarchy();
   children_.push_back(std::move(child));
 }
@@ -181,6 +207,7 @@ std::unique_ptr<GameObject> GameObject::detach_child(GameObject* child) {
   auto out = std::move(*it);
   children_.erase(it);
   out->parent_ = nullptr;
+  out->transform_.forget_world();
   out->refresh_active_in_hierarchy();
   return out;
 }
@@ -211,19 +238,16 @@ GameObject* GameObject::Find(std::string_view name_or_path) {
 }
 
 GameObject* GameObject::FindWithTag(std::string_view tag) {
-  if (!Engine::exists()) return nullptr;
-  return Engine::get().find_object([&](GameObject& o) { return o.tag() == tag; }, false);
+  return Engine::exists() ? Engine::get().find_with_tag(tag) : nullptr;
+}
+
+void GameObject::set_tag(std::string t) {
+  tag_ = std::move(t);
+  if (Engine::exists()) Engine::get().tags_changed();
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
-  std::vector<GameObject*> out;
-  if (!Engine::exists()) return out;
-  Engine::get().for_each_object(
-      [&](GameObject& o) {
-        if (o.tag() == tag) out.push_back(&o);
-      },
-      false);
-  return out;
+  return Engine::exists() ? Engine::get().find_all_with_tag(tag) : std::vector<GameObject*>{};
 }
 
 void Destroy(GameObject* object) {

@@ -96,12 +96,11 @@ void Engine::unregister_collider(Collider& c) {
 
 void Engine::mark_moved(GameObject& o) {
   if (loading_) return;
-  std::function<void(GameObject&)> walk = [&](GameObject& g) {
-    for (auto& comp : g.components())
-      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->body) moved_colliders_.emplace_back(c);
-    for (auto& ch : g.children()) walk(*ch);
-  };
-  walk(o);
+  // An agent's position and then its turn: the collider is pushed once.
+  for (auto& comp : o.components())
+    if (auto* c = component_cast<Collider>(comp.get()); c && c->body && !(!moved_colliders_.empty() && moved_colliders_.back() == c))
+      moved_colliders_.emplace_back(c);
+  for (auto& ch : o.children()) mark_moved(*ch);
 }
 
 void Engine::sync_physics() {
@@ -109,7 +108,7 @@ void Engine::sync_physics() {
   moved_colliders_.clear();
   for (auto& r : moved)
     if (Collider* c = r.get(); c && c->body) {
-      if (auto* player = dynamic_cast<CharacterController*>(c)) {
+      if (auto* player = component_cast<CharacterController>(c)) {
         player->sync_from_transform();
         continue;
       }

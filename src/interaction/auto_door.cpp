@@ -1,5 +1,6 @@
 #include "interaction/auto_door.h"
 
+#include <optional>
 #include <vector>
 
 #include "interaction/door_swing.h"
@@ -20,6 +21,24 @@ using ph::Vec3;
 // Feet are on the zone's floor; half a metre up is well inside its box.
 Vec3 probe(const GameObject& o) { return o.transform().position() + Vec3(0.f, 0.5f, 0.f); }
 
+// The zone's trigger box as it stands, read once for every point asked about in a frame.
+struct ZoneBox {
+  ph::Quat to_local;
+  Vec3 position, offset, half;
+  bool holds(Vec3 p) const {
+    Vec3 d = glm::abs(to_local * (p - position) - offset);
+    return d.x <= half.x && d.y <= half.y && d.z <= half.z;
+  }
+};
+
+std::optional<ZoneBox> zone_box(const GameObject& zone_object) {
+  const ph::Collider* zone = zone_object.get<ph::Collider>();
+  if (!zone) return std::nullopt;
+  const ph::Transform& t = zone_object.transform();
+  Vec3 s = t.lossy_scale();
+  return ZoneBox{glm::inverse(t.rotation()), t.position(), zone->center * s, 0.5f * zone->size * glm::abs(s)};
+}
+
 }  // namespace
 
 void AutoDoor::describe(ph::ClassBuilder<AutoDoor>& c) {
@@ -33,26 +52,17 @@ void AutoDoor::describe(ph::ClassBuilder<AutoDoor>& c) {
 }
 
 bool AutoDoor::contains(Vec3 p) const {
-  const ph::Collider* zone = game_object().get<ph::Collider>();
-  if (!zone) return false;
-  const ph::Transform& t = game_object().transform();
-  Vec3 local = glm::inverse(t.rotation()) * (p - t.position());
-  Vec3 s = t.lossy_scale();
-  Vec3 half = 0.5f * zone->size * glm::abs(s);
-  Vec3 d = glm::abs(local - zone->center * s);
-  return d.x <= half.x && d.y <= half.y && d.z <= half.z;
+  const std::optional<ZoneBox> zone = zone_box(game_object());
+  return zone && zone->holds(p);
 }
 
 void AutoDoor::Update() {
   GameObject* d = door.get();
   if (!d || !d->active_in_hierarchy()) return;
-  bool agent_inside = false;
-  for (ph::NavAgent* a : ph::Navigation::agents()) {
-    if (a->is_active_and_enabled() && contains(probe(a->game_object()))) {
-      agent_inside = true;
-      break;
-    }
-  }
+  const std::optional<ZoneBox> zone = zone_box(game_object());
+  const bool agent_inside = zone && ph::Navigation::any_agent([&](const ph::NavAgent& a) {
+    return a.is_active_and_enabled() && zone->holds(probe(a.game_object()));
+  });
   if (agent_inside) {
     empty_for_ = 0;
     if (!door_swing::is_open(*d)) {
@@ -70,7 +80,7 @@ void AutoDoor::Update() {
   empty_for_ += ph::Time::deltaTime();
   if (empty_for_ < close_delay) return;
   // Never swing the leaf into the player standing in the doorway.
-  if (GameObject* p = GameObject::FindWithTag("Player"); p && contains(probe(*p))) return;
+  if (GameObject* p = GameObject::FindWithTag("Player"); p && zone && zone->holds(probe(*p))) return;
   door_swing::close(*d);
   holding_ = false;
   empty_for_ = 0;

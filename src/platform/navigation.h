@@ -4,6 +4,7 @@
 // open for it.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -50,7 +51,9 @@ class NavAgent : public Component {
 namespace Navigation {
 std::vector<Vec3> find_path(Vec3 from, Vec3 to);  // corners; empty when there is no path
 std::optional<Vec3> nearest_point(Vec3 p);
-std::vector<NavAgent*> agents();                  // the agents walking the crowd now
+// Whether one of the agents walking the crowd now passes `test` (in the order they joined it);
+// asked by every door zone every frame, so it walks the crowd's own list.
+bool any_agent(const std::function<bool(const NavAgent&)>& test);
 }  // namespace Navigation
 
 }  // namespace ph

@@ -116,11 +116,21 @@ class Transform {
   GameObject& game_object() const { return owner_; }
 
  private:
+  friend class GameObject;
   void changed();
+  // The world matrix, rotation and scale are read far more often than set (rays, zones, routes
+  // all ask every frame), so they are kept until this transform or one above it changes. A kept
+  // one's parent is kept too, so a change stops its walk down at the first transform not kept.
+  void forget_world();
+  void keep_world() const;
   GameObject& owner_;
   Vec3 position_{0.f};
   Quat rotation_{1.f, 0.f, 0.f, 0.f};
   Vec3 scale_{1.f};
+  mutable bool world_kept_ = false;
+  mutable Mat4 world_{1.f};
+  mutable Quat world_rotation_{1.f, 0.f, 0.f, 0.f};
+  mutable Vec3 world_scale_{1.f};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -134,7 +144,7 @@ class GameObject final : public Object {
   const std::string& name() const { return name_; }
   void set_name(std::string n) { name_ = std::move(n); }
   const std::string& tag() const { return tag_; }
-  void set_tag(std::string t) { tag_ = std::move(t); }  // tags are read when used: change any time
+  void set_tag(std::string t);  // tags are read when used: change any time
   bool compare_tag(std::string_view t) const { return tag_ == t; }
 
   bool active_self() const { return active_self_; }

@@ -2,6 +2,8 @@
 // record what they receive.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/routine.h"
 #include "platform/scene.h"
 #include "platform/time.h"
@@ -281,6 +283,49 @@ TEST_F(Lifecycle, FindByNameTagAndPath) {
   EXPECT_EQ(GameObject::FindGameObjectsWithTag("door").size(), 2u);
   f.obj("house/door").set_tag("Untagged");  // tags change at run time
   EXPECT_EQ(GameObject::FindWithTag("door"), &f.obj("door2"));
+}
+
+// The answer to a tag lookup is kept between changes; after every kind of change it is still
+// the one a fresh walk over the scene gives.
+TEST_F(Lifecycle, KeptTagLookupFollowsEveryChangeOfTheScene) {
+  test::SceneFixture f({{"one", R"({"objects": [
+      {"name": "house", "children": [{"name": "door", "tag": "door"}, {"name": "shut", "active": false, "tag": "door"}]},
+      {"name": "door2", "tag": "door"}, {"name": "plain"}]})"},
+                        {"two", R"({"objects": [{"name": "gate", "tag": "door"}]})"}});
+  f.engine->load_scene(0);
+  f.engine->frame();
+  auto walk = [&] { return f.engine->find_object([](GameObject& o) { return o.tag() == "door"; }, false); };
+  auto walk_all = [&] {
+    std::vector<GameObject*> all;
+    f.engine->for_each_object([&](GameObject& o) { if (o.tag() == "door") all.push_back(&o); }, false);
+    return all;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"the found one hidden", [&] { f.obj("house/door").SetActive(false); }},
+      {"an inactive one shown", [&] { f.obj("house/shut").SetActive(true); }},
+      {"its parent hidden", [&] { f.obj("house").SetActive(false); }},
+      {"the parent shown again", [&] { f.obj("house").SetActive(true); }},
+      {"the found one untagged", [&] { f.obj("house/shut").set_tag("Untagged"); }},
+      {"an earlier one tagged", [&] { f.obj("house").set_tag("door"); }},
+      {"the found one destroyed", [&] { Destroy(&f.obj("house")); }},
+      {"after the frame that ends it", [&] { f.engine->frame(); }},
+      {"a new object added", [&] {
+         auto o = std::make_unique<GameObject>("late");
+         o->set_tag("door");
+         f.engine->add_root(std::move(o));
+       }},
+      {"the survivor kept", [&] { DontDestroyOnLoad(&f.obj("plain")); f.obj("plain").set_tag("door"); }},
+      {"another scene", [&] { f.engine->load_scene_now("two"); }},
+  };
+  for (auto& [what, change] : changes) {
+    change();
+    EXPECT_EQ(GameObject::FindWithTag("door"), walk()) << "after " << what;
+    EXPECT_EQ(GameObject::FindWithTag("door"), walk()) << "asked again after " << what;
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("door"), walk_all()) << "after " << what;
+  }
+  EXPECT_EQ(GameObject::FindWithTag("door")->name(), "plain");  // survivors come first
+  EXPECT_EQ(GameObject::FindWithTag("nothing has it"), nullptr);
 }
 
 // A second base ahead of Component puts the component at an offset inside its object, the case a

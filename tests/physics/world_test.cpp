@@ -187,6 +187,73 @@ TEST(CollisionEvents, BeginOncePerContactStart) {
   EXPECT_THAT(w.events(), ElementsAre(Event{Event::CollisionBegin, door, cart}));
 }
 
+// A capsule and a box in every kind of pose, many of them within millimetres of touching: the
+// world reports a contact exactly when their bounds meet and Bullet's own test says they touch.
+TEST(CollisionEvents, CapsuleAndBoxTouchExactlyWhenBulletSaysSo) {
+  std::mt19937 rng(11);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  auto turn = [&] { return glm::normalize(glm::quat(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1), uniform(-1, 1))); };
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher(&config);
+  btDbvtBroadphase broadphase;
+  btCollisionWorld reference(&dispatcher, &broadphase, &config);
+  struct Touch : btCollisionWorld::ContactResultCallback {
+    bool touching = false;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*,
+                             int, int) override {
+      touching = touching || cp.getDistance() <= 1e-3f;
+      return 0;
+    }
+  };
+  int touching = 0, apart = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const glm::vec3 half{uniform(0.05f, 1.5f), uniform(0.05f, 1.5f), uniform(0.05f, 1.5f)};
+    const float radius = uniform(0.1f, 0.5f), height = 2.f * radius + uniform(0.f, 1.5f);
+    const glm::quat box_turn = i % 3 == 0 ? glm::quat(1, 0, 0, 0) : turn();
+    const glm::quat capsule_turn = i % 2 == 0 ? glm::quat(1, 0, 0, 0) : turn();
+    // Standing on the box's top face (a teacher on the floor), just above or in it, or anywhere near.
+    glm::vec3 at = i % 4 == 0 ? glm::vec3(uniform(-half.x, half.x), half.y + 0.5f * height + uniform(-2e-3f, 3e-3f),
+                                          uniform(-half.z, half.z))
+                              : glm::vec3(uniform(-2.5f, 2.5f), uniform(-2.5f, 2.5f), uniform(-2.5f, 2.5f));
+    if (i % 4 == 0) at = box_turn * at;
+    const glm::quat standing = i % 4 == 0 ? box_turn : capsule_turn;
+
+    World w;
+    BodyDef b = box({0, 0, 0}, half);
+    b.rotation = box_turn;
+    const BodyId solid = w.add(b);
+    BodyDef c;
+    c.shape = Shape::capsule(radius, height);
+    c.motion = Motion::Kinematic;
+    c.position = at;
+    c.rotation = standing;
+    const BodyId mover = w.add(c);
+    w.step();
+    const bool reported = w.events() == std::vector<Event>{Event{Event::CollisionBegin, solid, mover}};
+
+    btBoxShape box_shape({half.x, half.y, half.z});
+    box_shape.setMargin(std::min(0.01f, 0.1f * std::min({half.x, half.y, half.z})));
+    btCapsuleShape capsule_shape(radius, height - 2.f * radius);
+    btCollisionObject box_object, capsule_object;
+    box_object.setCollisionShape(&box_shape);
+    box_object.setWorldTransform(btTransform(btQuaternion(box_turn.x, box_turn.y, box_turn.z, box_turn.w)));
+    capsule_object.setCollisionShape(&capsule_shape);
+    capsule_object.setWorldTransform(
+        btTransform(btQuaternion(standing.x, standing.y, standing.z, standing.w), btVector3(at.x, at.y, at.z)));
+    // Bullet's test, for bodies whose exact bounds meet (the world's cheap first test).
+    btVector3 box_lo, box_hi, capsule_lo, capsule_hi;
+    box_shape.getAabb(box_object.getWorldTransform(), box_lo, box_hi);
+    capsule_shape.getAabb(capsule_object.getWorldTransform(), capsule_lo, capsule_hi);
+    Touch bullet;
+    if (TestAabbAgainstAabb2(box_lo, box_hi, capsule_lo, capsule_hi))
+      reference.contactPairTest(&box_object, &capsule_object, bullet);
+    ASSERT_EQ(reported, bullet.touching) << "case " << i;
+    (bullet.touching ? touching : apart) += 1;
+  }
+  EXPECT_GT(touching, 600);  // both answers well represented
+  EXPECT_GT(apart, 600);
+}
+
 // --- Ray casts ----------------------------------------------------------------------------------
 
 class Rays : public ::testing::Test {

@@ -39,9 +39,12 @@ void check_finite(glm::vec3 v, const std::string& where, const char* name) {
   if (!finite(v)) fail(where, std::string(name) + " is not finite " + fmt(v));
 }
 
+float quat_length(glm::quat q) { return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w); }
+bool usable_length(float len) { return std::isfinite(len) && len >= 1e-6f; }
+
 glm::quat checked_rotation(glm::quat q, const std::string& where) {
-  const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-  if (!std::isfinite(len) || len < 1e-6f) fail(where, "rotation is not a usable quaternion");
+  const float len = quat_length(q);
+  if (!usable_length(len)) fail(where, "rotation is not a usable quaternion");
   return q / len;
 }
 
@@ -106,6 +109,9 @@ std::unique_ptr<btConvexShape> make_shape(const Shape& s) {
 }
 
 // Point-in-shape in the shape's own frame (exact geometry, ignoring Bullet's edge rounding).
+// Deeper than this inside a box is inside for any test, whatever its rounding of edges.
+constexpr float kSurelyInside = 0.01f;
+
 bool shape_holds(const Shape& s, glm::vec3 p) {
   switch (s.kind) {
     case ShapeKind::Box:
@@ -146,6 +152,67 @@ struct Body {
 };
 
 const Body* body_of(const btCollisionObject* o) { return static_cast<const Body*>(o->getUserPointer()); }
+
+bool centre_deep_in_box(const Body& body, const Body& box) {
+  if (box.scaled.kind != ShapeKind::Box) return false;
+  const glm::vec3 p = glm::conjugate(box.rotation) * (body.shape_origin() - box.shape_origin());
+  return glm::all(glm::lessThanEqual(glm::abs(p), box.scaled.half_extents - kSurelyInside));
+}
+
+// The distance between a capsule and a box as Bullet's test models them: the capsule a segment
+// grown by its radius, the box shrunk by its margin and grown by it again (so its edges are
+// round). Exact, where Bullet's test iterates towards it; negative when they overlap.
+float capsule_box_distance(const Body& capsule, const Body& box) {
+  const float margin = box.bt_shape->getMargin();
+  const glm::vec3 h = box.scaled.half_extents - margin;
+  const glm::quat to_local = glm::conjugate(box.rotation);
+  const glm::vec3 half_axis =
+      to_local * (capsule.rotation * glm::vec3(0.f, 0.5f * capsule.scaled.height - capsule.scaled.radius, 0.f));
+  const glm::vec3 a = to_local * (capsule.shape_origin() - box.shape_origin()) - half_axis, d = 2.f * half_axis;
+  auto squared_distance_at = [&](float t) {
+    const glm::vec3 p = a + t * d;
+    const glm::vec3 out = glm::max(glm::abs(p) - h, glm::vec3(0.f));
+    return glm::dot(out, out);
+  };
+  // Along the segment the squared distance is convex, and quadratic between the points where it
+  // crosses the planes of the box's faces: the least of each piece's own minimum.
+  float cuts[8] = {0.f, 1.f};
+  int n = 2;
+  for (int k = 0; k < 3; ++k)
+    if (d[k] != 0.f)
+      for (float face : {-h[k], h[k]})
+        if (const float t = (face - a[k]) / d[k]; t > 0.f && t < 1.f) cuts[n++] = t;
+  std::sort(cuts, cuts + n);
+  float best = INFINITY;
+  for (int i = 0; i + 1 < n; ++i) {
+    const float t0 = cuts[i], t1 = cuts[i + 1], mid = 0.5f * (t0 + t1);
+    float slope = 0.f, curve = 0.f;
+    for (int k = 0; k < 3; ++k) {
+      const float p = a[k] + mid * d[k];
+      if (std::abs(p) <= h[k]) continue;
+      slope += (a[k] - std::copysign(h[k], p)) * d[k];
+      curve += d[k] * d[k];
+    }
+    const float t = curve > 0.f ? std::clamp(-slope / curve, t0, t1) : t0;
+    best = std::min(best, squared_distance_at(t));
+  }
+  return std::sqrt(best) - margin - capsule.scaled.radius;
+}
+
+// Bullet's answer lies far closer than this to the exact distance; nearer the touching line than
+// this, its own test decides.
+constexpr float kExactBand = 2.5e-4f;
+
+// Touching or not, when the exact distance says so beyond doubt; nullopt leaves it to Bullet.
+std::optional<bool> surely_touching(const Body& a, const Body& b) {
+  float d;
+  if (a.scaled.kind == ShapeKind::Capsule && b.scaled.kind == ShapeKind::Box) d = capsule_box_distance(a, b);
+  else if (b.scaled.kind == ShapeKind::Capsule && a.scaled.kind == ShapeKind::Box) d = capsule_box_distance(b, a);
+  else return std::nullopt;
+  if (d <= kTouchEpsilon - kExactBand) return true;
+  if (d > kTouchEpsilon + kExactBand) return false;
+  return std::nullopt;
+}
 
 uint64_t pair_key(BodyId a, BodyId b) {
   if (a > b) std::swap(a, b);
@@ -381,6 +448,11 @@ struct World::Impl {
     const btBroadphaseProxy* pb = b.object->getBroadphaseHandle();
     // The broadphase keeps pairs of its fattened bounds; the exact ones are much cheaper to reject.
     if (!TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax)) return false;
+    // A body whose centre is well inside a box (a teacher in a door's zone) overlaps it: Bullet
+    // could only agree, after the costliest test it has (the depth of the overlap).
+    if (centre_deep_in_box(a, b) || centre_deep_in_box(b, a)) return true;
+    // A teacher on the floor: the exact distance of a capsule and a box costs a tenth of Bullet's.
+    if (const std::optional<bool> sure = surely_touching(a, b)) return *sure;
     TouchTest test;
     world.contactPairTest(a.object.get(), b.object.get(), test);
     return test.touching;
@@ -434,13 +506,15 @@ struct World::Impl {
 
   // Front to back through Bullet's two bounding-volume trees (moving and resting bodies), cut at
   // the scene's bounds; boxes are met by an exact slab test, round bodies by Bullet's test, and
-  // once a hit is known nothing farther is looked at (unless every hit is wanted).
-  std::vector<RayHit> ray(glm::vec3 origin, glm::vec3 dir, float max_length, BodyId ignore, bool all) {
+  // once a hit is known nothing farther is looked at (unless every hit is wanted: `all`). The
+  // nearest goes to `nearest` when `all` is null.
+  void ray(glm::vec3 origin, glm::vec3 dir, float max_length, BodyId ignore, std::vector<RayHit>* all,
+           std::optional<RayHit>& nearest) {
     if (!finite(origin) || !finite(dir) || std::isnan(max_length))
       fail("raycast", "origin, direction or length is not a finite number");
     max_length = std::min(max_length, kMaxRayLength);
     const float len = glm::length(dir);
-    if (!(max_length > 0.f) || len < 1e-12f) return {};
+    if (!(max_length > 0.f) || len < 1e-12f) return;
     sync();
     const glm::vec3 d = dir / len;
     const glm::vec3 inv = 1.f / d;
@@ -452,10 +526,9 @@ struct World::Impl {
         hi = glm::max(hi, to_glm(r->volume.Maxs()));
       }
     float enter = 0.f, leave = 0.f;
-    if (!ray_slab(origin, d, inv, lo, hi, enter, leave) || enter > max_length) return {};
+    if (!ray_slab(origin, d, inv, lo, hi, enter, leave) || enter > max_length) return;
     float reach = std::min(max_length, leave + kTouchEpsilon);  // nothing lies beyond the scene
 
-    std::vector<RayHit> hits;
     struct Visit {
       const btDbvtNode* node;
       float enter;
@@ -485,14 +558,12 @@ struct World::Impl {
       std::optional<RayHit> hit = ray_body(b, origin, d, reach);
       if (!hit) continue;
       if (all) {
-        hits.push_back(*hit);
+        all->push_back(*hit);
       } else {
-        hits.assign(1, *hit);
+        nearest = hit;
         reach = hit->distance;
       }
     }
-    std::sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) { return a.distance < b.distance; });
-    return hits;
   }
 
   std::optional<RayHit> ray_body(const Body& b, glm::vec3 origin, glm::vec3 d, float reach) {
@@ -566,12 +637,18 @@ void World::remove(BodyId id) {
 
 void World::set_transform(BodyId id, glm::vec3 position, glm::quat rotation, glm::vec3 scale) {
   Body& b = impl_->get(id);
-  const std::string where = "set_transform of body " + std::to_string(id);
-  check_finite(position, where, "position");
-  check_scale(scale, where);
+  // Every moved body, every frame: the place for the message is only written for a bad value.
+  const float len = quat_length(rotation);
+  if (!finite(position) || !finite(scale) || glm::any(glm::lessThan(glm::abs(scale), glm::vec3(1e-6f))) ||
+      !usable_length(len)) {
+    const std::string where = "set_transform of body " + std::to_string(id);
+    check_finite(position, where, "position");
+    check_scale(scale, where);
+    checked_rotation(rotation, where);
+  }
   glm::vec3 lo, hi;
   impl_->bounds_before(b, lo, hi);
-  b.rotation = checked_rotation(rotation, where);
+  b.rotation = rotation / len;
   b.position = position;
   // Scales recomputed from matrices wobble in the last bits; rebuild only for real changes.
   if (glm::any(glm::greaterThan(glm::abs(scale - b.scale), 1e-6f * glm::max(glm::abs(b.scale), glm::vec3(1.f))))) {
@@ -639,13 +716,17 @@ bool World::solid_changed_near(glm::vec3 lo, glm::vec3 hi, uint64_t since, BodyI
 const std::vector<Event>& World::events() const { return impl_->events; }
 
 std::optional<RayHit> World::raycast(glm::vec3 origin, glm::vec3 dir, float max_length, BodyId ignore) const {
-  auto hits = impl_->ray(origin, dir, max_length, ignore, false);
-  if (hits.empty()) return std::nullopt;
-  return hits.front();
+  std::optional<RayHit> nearest;
+  impl_->ray(origin, dir, max_length, ignore, nullptr, nearest);
+  return nearest;
 }
 
 std::vector<RayHit> World::raycast_all(glm::vec3 origin, glm::vec3 dir, float max_length, BodyId ignore) const {
-  return impl_->ray(origin, dir, max_length, ignore, true);
+  std::vector<RayHit> hits;
+  std::optional<RayHit> unused;
+  impl_->ray(origin, dir, max_length, ignore, &hits, unused);
+  std::sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) { return a.distance < b.distance; });
+  return hits;
 }
 
 std::optional<SweepHit> World::sweep(const Shape& shape, glm::quat rotation, glm::vec3 from, glm::vec3 to,
