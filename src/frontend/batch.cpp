@@ -2,18 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace ph::render {
 namespace {
 
 constexpr int kPrimitiveCount = 5;
-constexpr int kCoarseSegments = 12, kCoarseRings = 8;
-// A round item whose radius is under this share of its distance (about 6 degrees across: a
-// person's hand or head across a room) spans a few dozen pixels at most, where a coarse mesh looks
-// the same at a fraction of the vertices; a figure of twenty parts costs a tenth as much.
-constexpr float kCoarseShare = 0.05f;
+// A round item takes the mesh of the first level whose share (its bounding radius over its
+// distance) it is under, else the finest: a mesh's edge then strays under a pixel from the true
+// outline on a 720-line view. One under 0.05 (about 6 degrees across: a person's hand or head
+// across a room) spans a few dozen pixels at most; a figure of twenty parts costs a tenth as much.
+struct Detail {
+  float share;
+  int segments, rings;
+};
+constexpr Detail kDetails[] = {{0.02f, 8, 6}, {0.05f, 12, 8}, {0.15f, 20, 10}};
+constexpr int kCoarse = 1;  // the level shadows are cast with
+// The opaque items are drawn in bands of distance, each band's far end this many times its near
+// end (at least a metre), and a shading at a time within a band.
+constexpr float kShadeBand = 3.f;
 
 // Plain float arithmetic: this loop runs for every vertex of every item, in Debug builds too.
 struct Placement {
@@ -155,8 +166,27 @@ void surface_uv(const float* v, const Placement& p, float per_metre, float* uv) 
   }
 }
 
-void append(const MeshData& mesh, const Placement& p, const glm::vec4& colour, const std::array<uint32_t, 3>& lights,
-            const MaterialLayout& material, SceneBatch& out) {
+using LightList = std::array<uint32_t, 3>;
+
+// A box's faces, -X +X -Y +Y -Z +Z: the lights of each alone, so the outside face of a wall does
+// not loop over the room's lamps behind it.
+std::array<LightList, 6> face_lights(const DrawItem& it, const std::vector<const Light*>& lights) {
+  std::array<LightList, 6> out;
+  for (int axis = 0; axis < 3; ++axis)
+    for (int side = 0; side < 2; ++side) {
+      DrawItem face = it;
+      face.size[axis] = 0.f;
+      glm::vec3 shift(0.f);
+      shift[axis] = (side ? 0.5f : -0.5f) * it.size[axis];
+      face.model = glm::translate(it.model, shift);
+      out[static_cast<size_t>(axis * 2 + side)] = lights_reaching(face, lights);
+    }
+  return out;
+}
+
+// `faces`: a box's lights per face (face_lights), in place of `lights` for every vertex.
+void append(const MeshData& mesh, const Placement& p, const glm::vec4& colour, const LightList& lights,
+            const MaterialLayout& material, SceneBatch& out, const std::array<LightList, 6>* faces = nullptr) {
   const float per_metre = 1.f / material.metres;
   const uint32_t base = static_cast<uint32_t>(out.vertices.size());
   const uint8_t rgba[4] = {unorm(colour.r), unorm(colour.g), unorm(colour.b), unorm(colour.a)};
@@ -171,7 +201,12 @@ void append(const MeshData& mesh, const Placement& p, const glm::vec4& colour, c
       dst->normal[r] = p.n[r] * v[4] + p.n[3 + r] * v[5] + p.n[6 + r] * v[6];
     }
     std::copy_n(rgba, 4, dst->colour);
-    std::copy_n(lights.data(), 3, dst->lights);
+    const LightList* reach = &lights;
+    if (faces) {
+      const int axis = std::abs(v[4]) > 0.5f ? 0 : std::abs(v[5]) > 0.5f ? 1 : 2;
+      reach = &(*faces)[static_cast<size_t>(axis * 2 + (v[4 + axis] > 0 ? 1 : 0))];
+    }
+    std::copy_n(reach->data(), 3, dst->lights);
     surface_uv(v, p, per_metre, dst->uv);
     dst->layer = material.layer;
   }
@@ -189,8 +224,9 @@ void append(const MeshData& mesh, const Placement& p, const glm::vec4& colour, c
 
 SceneBuilder::SceneBuilder() {
   for (int p = 0; p < kPrimitiveCount; ++p) {
-    meshes_[p] = make_mesh(static_cast<Primitive>(p));
-    coarse_[p] = make_mesh(static_cast<Primitive>(p), kCoarseSegments, kCoarseRings);
+    for (size_t d = 0; d < std::size(kDetails); ++d)
+      detailed_[d][p] = make_mesh(static_cast<Primitive>(p), kDetails[d].segments, kDetails[d].rings);
+    detailed_.back()[p] = make_mesh(static_cast<Primitive>(p));
   }
 }
 
@@ -265,15 +301,13 @@ void SceneBuilder::build_casters(const Frame& f, const std::vector<size_t>& item
     const DrawItem& it = f.items[i];
     if (!frustum.sees(it)) continue;
     static const MaterialLayout plain;  // a depth map needs no texture
-    append(coarse_[static_cast<int>(it.primitive)], place(it, glm::vec3(it.model[3]) + toward_light * 1000.f), it.colour,
+    append(detailed_[kCoarse][static_cast<int>(it.primitive)], place(it, glm::vec3(it.model[3]) + toward_light * 1000.f), it.colour,
            none, plain, out);
   }
   out.opaque_indices = out.indices.size();
 }
 
-void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, const std::vector<const Light*>& lights,
-                         SceneBatch& out) {
-  // Check everything first, so a bad item leaves no half-built batch behind.
+void SceneBuilder::check(const Frame& f) const {
   for (size_t i = 0; i < f.items.size(); ++i) {
     const int p = static_cast<int>(f.items[i].primitive);
     if (p < 0 || p >= kPrimitiveCount)
@@ -283,32 +317,99 @@ void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, const std::
       throw RenderError("items[" + std::to_string(i) + "] has material " + std::to_string(m) + ", but " +
                         std::to_string(materials_.size()) + " materials are set");
   }
+}
+
+namespace {
+// Whether the item's box, seen from the sun, may fall on the moving casters' patch of the maps.
+bool under_moving(const DrawItem& it, const ShadowLookup& s) {
+  const glm::mat3 m(it.model);
+  glm::vec3 half(0.f);
+  for (int i = 0; i < 3; ++i) half += glm::abs(m[i] * it.size[i]) * 0.5f;
+  const glm::vec3 c(it.model[3]);
+  glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+  for (int corner = 0; corner < 8; ++corner) {
+    const glm::vec3 sign((corner & 1) ? 1.f : -1.f, (corner & 2) ? 1.f : -1.f, (corner & 4) ? 1.f : -1.f);
+    const glm::vec2 t(s.to_map * glm::vec4(c + sign * half, 1.f));
+    lo = glm::min(lo, t);
+    hi = glm::max(hi, t);
+  }
+  return lo.x <= s.moving_rect.z && lo.y <= s.moving_rect.w && hi.x >= s.moving_rect.x && hi.y >= s.moving_rect.y;
+}
+}  // namespace
+
+void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, const std::vector<const Light*>& lights,
+                         SceneBatch& out, const ShadowLookup* shadow) {
+  // Check everything first, so a bad item leaves no half-built batch behind.
+  check(f);
   out.vertices.clear();
   out.indices.clear();
+  out.runs.clear();
   opaque_.clear();
   blended_.clear();
   const glm::vec3 eye = f.camera.position;
   const Frustum frustum(view_proj);
+  static const MaterialLayout plain;
+  auto material_of = [&](const DrawItem& it) -> const MaterialLayout& {
+    return it.material < 0 ? plain : materials_[static_cast<size_t>(it.material)];
+  };
+  occlusion_.build(f.items, view_proj, eye);
   for (size_t i = 0; i < f.items.size(); ++i) {
     const DrawItem& it = f.items[i];
-    if (!(it.colour.a > 0) || !frustum.sees(it)) continue;
+    if (!(it.colour.a > 0) || !frustum.sees(it) || occlusion_.hides(it)) continue;
     const glm::vec3 d = glm::vec3(it.model[3]) - eye;
-    (it.colour.a < 1 ? blended_ : opaque_).emplace_back(glm::dot(d, d), i);
+    Placed p{glm::dot(d, d), i, 0, lights_reaching(it, lights)};
+    if (material_of(it).layer != 0) p.features |= shade::kTexture;
+    if (p.lights[2] > 0) p.features |= shade::kPointLights;
+    if (shadow) {
+      p.features |= shade::kSun;
+      if (shadow->moving && under_moving(it, *shadow)) p.features |= shade::kMovingShadow;
+    }
+    (it.colour.a < 1 ? blended_ : opaque_).push_back(p);
   }
-  // Near to far lets the depth test skip hidden fragments; blending needs far to near.
-  std::sort(opaque_.begin(), opaque_.end());
-  std::stable_sort(blended_.begin(), blended_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  static const MaterialLayout plain;
-  auto add = [&](const DrawItem& it, float dist2) {
-    const MaterialLayout& material = it.material < 0 ? plain : materials_[static_cast<size_t>(it.material)];
+  // Near to far lets the depth test skip hidden fragments; blending needs far to near. The
+  // opaque ones are drawn a shading at a time, in the order the shadings first come near to far.
+  std::sort(opaque_.begin(), opaque_.end(), [](const Placed& a, const Placed& b) { return a.dist2 < b.dist2; });
+  // A shading at a time within each band of distance, so what is near still hides what is far.
+  std::array<uint32_t, shade::kCount> rank;
+  for (size_t from = 0; from < opaque_.size();) {
+    const float band = kShadeBand * std::max(std::sqrt(opaque_[from].dist2), 1.f);
+    size_t to = from;
+    while (to < opaque_.size() && opaque_[to].dist2 <= band * band) ++to;
+    rank.fill(shade::kCount);
+    uint32_t ranked = 0;
+    for (size_t i = from; i < to; ++i)
+      if (rank[opaque_[i].features] == shade::kCount) rank[opaque_[i].features] = ranked++;
+    std::stable_sort(opaque_.begin() + static_cast<ptrdiff_t>(from), opaque_.begin() + static_cast<ptrdiff_t>(to),
+                     [&](const Placed& a, const Placed& b) { return rank[a.features] < rank[b.features]; });
+    from = to;
+  }
+  std::stable_sort(blended_.begin(), blended_.end(), [](const Placed& a, const Placed& b) { return a.dist2 > b.dist2; });
+  auto add = [&](const Placed& p) {
+    const DrawItem& it = f.items[p.item];
     const float r = bounding_radius(it);
-    const bool small = r * r < kCoarseShare * kCoarseShare * dist2;
-    const MeshData& mesh = (small ? coarse_ : meshes_)[static_cast<int>(it.primitive)];
-    append(mesh, place(it, eye), it.colour, lights_reaching(it, lights), material, out);
+    size_t level = 0;
+    while (level < std::size(kDetails) && r * r >= kDetails[level].share * kDetails[level].share * p.dist2) ++level;
+    const MeshData& mesh = detailed_[level][static_cast<int>(it.primitive)];
+    std::array<LightList, 6> faces;
+    const bool by_face = it.primitive == Primitive::Box && p.lights[2] > 0;
+    if (by_face) faces = face_lights(it, lights);
+    append(mesh, place(it, eye), it.colour, p.lights, material_of(it), out, by_face ? &faces : nullptr);
   };
-  for (const auto& [dist2, i] : opaque_) add(f.items[i], dist2);
+  for (const Placed& p : opaque_) {
+    if (out.runs.empty() || out.runs.back().features != p.features) out.runs.push_back({p.features, out.indices.size(), 0});
+    add(p);
+    out.runs.back().count = out.indices.size() - out.runs.back().first;
+  }
   out.opaque_indices = out.indices.size();
-  for (const auto& [dist2, i] : blended_) add(f.items[i], dist2);
+  if (!blended_.empty()) {
+    SceneBatch::Run run{shade::kBlend, out.indices.size(), 0};
+    for (const Placed& p : blended_) {
+      run.features |= p.features;
+      add(p);
+    }
+    run.count = out.indices.size() - run.first;
+    out.runs.push_back(run);
+  }
 }
 
 }  // namespace ph::render

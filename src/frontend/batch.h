@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/mesh.h"
+#include "frontend/occlusion.h"
 #include "frontend/renderer.h"
 
 namespace ph::render {
@@ -28,10 +29,36 @@ static_assert(sizeof(SceneVertex) == 52);
 // camera, at most kMaxLights.
 std::vector<const Light*> shaded_lights(const Frame& f);
 
+// What a stretch of the batch is shaded with. A software rasteriser runs both sides of every
+// branch, so each mix of these is its own shader and pays for what it uses alone.
+namespace shade {
+inline constexpr uint32_t kTexture = 1;       // a material's texture (else the plain colour)
+inline constexpr uint32_t kSun = 2;           // the shadowed sun
+inline constexpr uint32_t kMovingShadow = 4;  // and the moving casters' shadows, where they may fall
+inline constexpr uint32_t kPointLights = 8;   // lamps reach it
+inline constexpr uint32_t kBlend = 16;        // translucent
+inline constexpr uint32_t kCount = 32;
+}  // namespace shade
+
+// Where the sun's shadow maps lie, for the items that look them up.
+struct ShadowLookup {
+  glm::mat4 to_map{1.f};     // world -> the maps' texture coordinates
+  bool moving = false;       // the moving map has casters,
+  glm::vec4 moving_rect{0.f};  // inside this patch of it (min xy, max xy)
+};
+
 struct SceneBatch {
   std::vector<SceneVertex> vertices;
   std::vector<uint32_t> indices;  // every triangle counter-clockwise as seen from outside
-  size_t opaque_indices = 0;      // opaque ones first (near to far), then the blended (far to near)
+  size_t opaque_indices = 0;      // opaque ones first, then the blended (far to near)
+  // The stretches of indices by how they are shaded, in drawing order. The opaque items come a
+  // shading at a time, each near to far, the shading with the nearest item first; the blended
+  // items are one stretch with every feature any of them needs.
+  struct Run {
+    uint32_t features = 0;
+    size_t first = 0, count = 0;  // in indices
+  };
+  std::vector<Run> runs;
 };
 
 // A material as the batch lays it: its texture's layer and the metres one copy covers.
@@ -44,8 +71,12 @@ class SceneBuilder {
  public:
   SceneBuilder();
   void set_materials(std::vector<MaterialLayout> materials) { materials_ = std::move(materials); }
-  // Throws RenderError naming the item that is unusable. Items outside view_proj's frustum are left out.
-  void build(const Frame& f, const glm::mat4& view_proj, const std::vector<const Light*>& lights, SceneBatch& out);
+  // Throws RenderError naming the item that is unusable.
+  void check(const Frame& f) const;
+  // Checks, then batches the items inside view_proj's frustum; `shadow` (null: no sun shadows)
+  // says where each looks its shadow up.
+  void build(const Frame& f, const glm::mat4& view_proj, const std::vector<const Light*>& lights, SceneBatch& out,
+             const ShadowLookup* shadow = nullptr);
   // The opaque items split by whether each stood still since the last call (its shape and
   // placement were there then too) or moved or is new; `still_key` changes whenever the still set does.
   struct Casters {
@@ -56,14 +87,22 @@ class SceneBuilder {
   };
   void split_casters(const Frame& f, Casters& out);
   // Those of `items` inside a light's frustum, for its shadow map: planes turned toward the light
-  // (`toward_light`, unit), nothing sorted. Call after build(), which checks the items.
+  // (`toward_light`, unit), nothing sorted. Call after check().
   void build_casters(const Frame& f, const std::vector<size_t>& items, const glm::mat4& light_view_proj,
                      glm::vec3 toward_light, SceneBatch& out);
 
  private:
-  std::array<MeshData, 5> meshes_, coarse_;  // coarse: for round items small in the view, and for shadows
+  // Each primitive's mesh at each level of detail, coarsest first (batch.cpp says which level an item takes).
+  std::array<std::array<MeshData, 5>, 4> detailed_;
   std::vector<MaterialLayout> materials_;
-  std::vector<std::pair<float, size_t>> opaque_, blended_;
+  struct Placed {
+    float dist2;
+    size_t item;
+    uint32_t features;
+    std::array<uint32_t, 3> lights;
+  };
+  std::vector<Placed> opaque_, blended_;
+  OcclusionMap occlusion_;
   std::vector<uint64_t> seen_, seen_before_;  // caster hashes of this and the last split, sorted
 };
 

@@ -53,7 +53,11 @@ namespace {
 
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-constexpr const char* kSceneVs = R"(#version 330 core
+static_assert(kMaxMaterials + 1 == 64, "the scene shader's u_texture_gain has a place for each layer");
+// The scene's shaders come in variants (shade:: features in batch.h), each compiled with only
+// the lines its features need: FEATURE_TEXTURE, FEATURE_SUN, FEATURE_MOVING_SHADOW,
+// FEATURE_POINT_LIGHTS, FEATURE_BLEND.
+constexpr const char* kSceneVs = R"(
 layout(location = 0) in vec3 a_pos;  // world space
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_colour;
@@ -67,12 +71,14 @@ uniform vec4 u_light_vec[16];  // w 0: xyz toward the light; w 1: xyz light posi
 uniform vec4 u_light_col[16];  // colour * intensity; w: range
 uniform int u_directional;     // lights [0, u_directional) are directional and reach every item
 uniform int u_shadowed;        // the light the shadow maps belong to, -1 for none
+uniform vec3 u_texture_gain[64];  // per layer: 1 / the texture's mean, so the mean is the tint
+out vec3 v_base;  // the light that needs nothing per pixel (ambient, unshadowed directional lights) times the albedo
+out vec3 v_sun;   // the shadowed light, as it falls where nothing is in its way, times the albedo
+out vec3 v_shadow;
 out vec3 v_world;
 out vec3 v_normal;
-out vec4 v_colour;
-out vec3 v_shadow;
-out vec3 v_base;  // the light that needs nothing per pixel: ambient and unshadowed directional lights
-out vec3 v_sun;   // the shadowed light, as it falls where nothing is in its way
+out vec3 v_albedo;
+out float v_alpha;
 flat out uvec3 v_lights;
 out vec2 v_uv;
 flat out uint v_layer;
@@ -84,20 +90,24 @@ void main() {
   v_shadow = (u_shadow_matrix * vec4(a_pos + n * 0.06, 1.0)).xyz;
   v_normal = a_normal;
   // Linear here, once a vertex, rather than once a pixel. A gamma of 2 (square, square root)
-  // stands in for the display's 2.2: a root costs a pixel far less than a power.
-  v_colour = vec4(a_colour.rgb * a_colour.rgb, a_colour.a);
+  // stands in for the display's 2.2: a root costs a pixel far less than a power. The tint and the
+  // texture's gain are the same over an item, so they multiply the light here too.
+  v_albedo = a_colour.rgb * a_colour.rgb * u_texture_gain[a_layer];
+  v_alpha = a_colour.a;
   // Ambient from a sky above and a slightly warmer side, so faces that no light reaches still
   // differ by orientation and corners stay visible. A directional light is the same over a flat
   // face, so it is summed here too.
   float sky = 0.78 + 0.22 * n.y;
   float side = 1.0 + 0.10 * n.x - 0.06 * n.z;
-  v_base = u_ambient * sky * side;
-  v_sun = vec3(0.0);
+  vec3 base = u_ambient * sky * side;
+  vec3 sun = vec3(0.0);
   for (int i = 0; i < u_directional; ++i) {
     vec3 c = u_light_col[i].rgb * max(dot(n, u_light_vec[i].xyz), 0.0);
-    if (i == u_shadowed) v_sun = c;
-    else v_base += c;
+    if (i == u_shadowed) sun = c;
+    else base += c;
   }
+  v_base = base * v_albedo;
+  v_sun = sun * v_albedo;
   v_lights = a_lights;
   v_uv = a_uv;
   v_layer = a_layer;
@@ -105,63 +115,80 @@ void main() {
 }
 )";
 
-static_assert(kMaxMaterials + 1 == 64, "the scene shader's u_texture_gain has a place for each layer");
-constexpr const char* kSceneFs = R"(#version 330 core
-in vec3 v_world;
-in vec3 v_normal;
-in vec4 v_colour;  // linear
-in vec3 v_shadow;
+constexpr const char* kSceneFs = R"(
 in vec3 v_base;
-in vec3 v_sun;
-flat in uvec3 v_lights;  // the point lights that reach this item: 4-bit indices (8 in x, 8 in y), z of them
-in vec2 v_uv;
-flat in uint v_layer;
-uniform sampler2DArray u_textures;  // sRGB; layer 0 is plain white
-uniform vec3 u_texture_gain[64];    // per layer: 1 / the texture's mean, so the mean is the tint
-uniform vec3 u_eye;
 uniform vec3 u_fog_colour;     // display
 uniform float u_fog_density;
+uniform vec4 u_view;           // xy: 2 / the target's size; zw: the tangents of half the view's angles
+out vec4 o_colour;
+#ifdef FEATURE_SUN
+in vec3 v_sun;
+in vec3 v_shadow;
+uniform sampler2DShadow u_shadow_still;
+#ifdef FEATURE_MOVING_SHADOW
+uniform sampler2DShadow u_shadow_moving;
+uniform vec4 u_moving_rect;    // where on the maps the moving casters are: min xy, max xy
+#endif
+#endif
+#ifdef FEATURE_POINT_LIGHTS
+in vec3 v_world;
+in vec3 v_normal;
+in vec3 v_albedo;
+flat in uvec3 v_lights;  // the point lights that reach this item: 4-bit indices (8 in x, 8 in y), z of them
 uniform vec4 u_light_vec[16];
 uniform vec4 u_light_col[16];
 uniform vec3 u_room_min[16];   // point lights stop at the faces of their room
 uniform vec3 u_room_max[16];
-uniform sampler2DShadow u_shadow_still;
-uniform sampler2DShadow u_shadow_moving;
-uniform bool u_moving_on;      // whether anything moving casts
-uniform vec4 u_moving_rect;    // where on the maps it does: min xy, max xy
-out vec4 o_colour;
-// The surface's colour in linear light: its texture tinted by the item's colour.
-vec3 surface_albedo() {
-  vec3 tint = v_colour.rgb;
-  return tint * texture(u_textures, vec3(v_uv, float(v_layer))).rgb * u_texture_gain[v_layer];
-}
+#endif
+#ifdef FEATURE_TEXTURE
+in vec2 v_uv;
+flat in uint v_layer;
+uniform sampler2DArray u_textures;  // sRGB
+#endif
+#ifdef FEATURE_BLEND
+in float v_alpha;
+#endif
 void main() {
-  vec3 light = v_base;
-  if (any(greaterThan(v_sun, vec3(0.0)))) {
-    vec3 at = vec3(v_shadow.xy, min(v_shadow.z, 1.0));
-    float lit = texture(u_shadow_still, at);
-    if (u_moving_on && all(greaterThanEqual(at.xy, u_moving_rect.xy)) && all(lessThanEqual(at.xy, u_moving_rect.zw)))
-      lit = min(lit, texture(u_shadow_moving, at));
-    light += v_sun * lit;
-  }
-  if (v_lights.z > 0u) {
-    vec3 n = normalize(v_normal);
-    for (uint k = 0u; k < v_lights.z; ++k) {
-      int i = int(((k < 8u ? v_lights.x : v_lights.y) >> (4u * (k & 7u))) & 15u);
-      if (any(lessThan(v_world, u_room_min[i])) || any(greaterThan(v_world, u_room_max[i]))) continue;
-      vec3 d = u_light_vec[i].xyz - v_world;
-      float dist = length(d);
-      float att = 1.0;
-      float range = u_light_col[i].w;
-      if (range > 0.0) {
-        float x = clamp(1.0 - (dist * dist) / (range * range), 0.0, 1.0);
-        att = x * x;
-      }
-      light += u_light_col[i].rgb * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
+  vec3 c = v_base;
+#ifdef FEATURE_SUN
+  vec3 at = vec3(v_shadow.xy, min(v_shadow.z, 1.0));
+  float lit = texture(u_shadow_still, at);
+#ifdef FEATURE_MOVING_SHADOW
+  if (all(greaterThanEqual(at.xy, u_moving_rect.xy)) && all(lessThanEqual(at.xy, u_moving_rect.zw)))
+    lit = min(lit, texture(u_shadow_moving, at));
+#endif
+  c += v_sun * lit;
+#endif
+#ifdef FEATURE_POINT_LIGHTS
+  vec3 n = normalize(v_normal);
+  vec3 lamps = vec3(0.0);
+  for (uint k = 0u; k < v_lights.z; ++k) {
+    int i = int(((k < 8u ? v_lights.x : v_lights.y) >> (4u * (k & 7u))) & 15u);
+    if (any(lessThan(v_world, u_room_min[i])) || any(greaterThan(v_world, u_room_max[i]))) continue;
+    vec3 d = u_light_vec[i].xyz - v_world;
+    float dist = length(d);
+    float att = 1.0;
+    float range = u_light_col[i].w;
+    if (range > 0.0) {
+      float x = clamp(1.0 - (dist * dist) / (range * range), 0.0, 1.0);
+      att = x * x;
     }
+    lamps += u_light_col[i].rgb * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
   }
-  float fog = 1.0 - exp(-u_fog_density * length(u_eye - v_world));
-  o_colour = vec4(mix(sqrt(surface_albedo() * light), u_fog_colour, fog), v_colour.a);
+  c += v_albedo * lamps;
+#endif
+#ifdef FEATURE_TEXTURE
+  c *= texture(u_textures, vec3(v_uv, float(v_layer))).rgb;
+#endif
+  // The distance to the eye from the pixel's depth and its ray through the view.
+  vec2 ray = (gl_FragCoord.xy * u_view.xy - 1.0) * u_view.zw;
+  float fog = 1.0 - exp(-u_fog_density * length(vec3(ray, 1.0)) / gl_FragCoord.w);
+#ifdef FEATURE_BLEND
+  float alpha = v_alpha;
+#else
+  float alpha = 1.0;
+#endif
+  o_colour = vec4(mix(sqrt(c), u_fog_colour, fog), alpha);
 }
 )";
 
@@ -205,9 +232,11 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const char* src, const char* name) {
+// `prefix` (the version and defines) goes before `src` where given.
+GLuint compile(GLenum kind, const char* src, const char* name, const char* prefix = nullptr) {
   GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &src, nullptr);
+  const char* parts[] = {prefix ? prefix : "", src};
+  glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -220,8 +249,8 @@ GLuint compile(GLenum kind, const char* src, const char* name) {
   return s;
 }
 
-GLuint link(const char* vs, const char* fs, const char* name) {
-  GLuint v = compile(GL_VERTEX_SHADER, vs, name), f = compile(GL_FRAGMENT_SHADER, fs, name);
+GLuint link(const char* vs, const char* fs, const char* name, const char* prefix = nullptr) {
+  GLuint v = compile(GL_VERTEX_SHADER, vs, name, prefix), f = compile(GL_FRAGMENT_SHADER, fs, name, prefix);
   GLuint p = glCreateProgram();
   glAttachShader(p, v);
   glAttachShader(p, f);
@@ -272,11 +301,15 @@ struct Renderer::Impl {
   int drawn_w = 0, drawn_h = 0;  // the last draw's size
   bool presented = false;        // the last draw has been swapped to the front
 
-  GLuint scene_prog = 0, ui_prog = 0, depth_prog = 0;
-  struct {
-    GLint view_proj, eye, ambient, fog_colour, fog_density, light_vec, light_col, textures, texture_gain, room_min,
-        room_max, shadow_matrix, shadowed, directional, shadow_still, shadow_moving, moving_on, moving_rect;
-  } su{};
+  GLuint ui_prog = 0, depth_prog = 0;
+  // The scene's shader for each mix of shade:: features, linked when first drawn.
+  struct SceneProgram {
+    GLuint id = 0;
+    GLint view_proj, view, ambient, fog_colour, fog_density, light_vec, light_col, textures, texture_gain, room_min,
+        room_max, shadow_matrix, shadowed, directional, shadow_still, shadow_moving, moving_rect;
+  };
+  std::array<SceneProgram, shade::kCount> scene_progs{};
+  const SceneProgram& scene_program(uint32_t features);
   GLint depth_view_proj = -1;
   struct {
     GLint rect, screen, colour, textured, round, coverage;
@@ -349,7 +382,7 @@ Renderer::Impl::~Impl() {
       glDeleteFramebuffers(1, &m->fbo);
       glDeleteTextures(1, &m->tex);
     }
-    glDeleteProgram(scene_prog);
+    for (const SceneProgram& p : scene_progs) glDeleteProgram(p.id);
     glDeleteProgram(ui_prog);
     glDeleteProgram(depth_prog);
     glDeleteFramebuffers(1, &fbo);
@@ -415,26 +448,8 @@ void Renderer::Impl::init_gl() {
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_tex2d);
   max_texture = std::min(max_texture, max_tex2d);
 
-  scene_prog = link(kSceneVs, kSceneFs, "scene");
-  su.view_proj = glGetUniformLocation(scene_prog, "u_view_proj");
-  su.eye = glGetUniformLocation(scene_prog, "u_eye");
-  su.ambient = glGetUniformLocation(scene_prog, "u_ambient");
-  su.fog_colour = glGetUniformLocation(scene_prog, "u_fog_colour");
-  su.fog_density = glGetUniformLocation(scene_prog, "u_fog_density");
-  su.light_vec = glGetUniformLocation(scene_prog, "u_light_vec");
-  su.light_col = glGetUniformLocation(scene_prog, "u_light_col");
-  su.textures = glGetUniformLocation(scene_prog, "u_textures");
-  su.texture_gain = glGetUniformLocation(scene_prog, "u_texture_gain");
+  scene_program(0);  // a driver that cannot draw the scene says so at once
   upload_textures(1, {});
-  su.room_min = glGetUniformLocation(scene_prog, "u_room_min");
-  su.room_max = glGetUniformLocation(scene_prog, "u_room_max");
-  su.shadow_matrix = glGetUniformLocation(scene_prog, "u_shadow_matrix");
-  su.shadowed = glGetUniformLocation(scene_prog, "u_shadowed");
-  su.directional = glGetUniformLocation(scene_prog, "u_directional");
-  su.shadow_still = glGetUniformLocation(scene_prog, "u_shadow_still");
-  su.shadow_moving = glGetUniformLocation(scene_prog, "u_shadow_moving");
-  su.moving_on = glGetUniformLocation(scene_prog, "u_moving_on");
-  su.moving_rect = glGetUniformLocation(scene_prog, "u_moving_rect");
 
   depth_prog = link(kDepthVs, kDepthFs, "shadow");
   depth_view_proj = glGetUniformLocation(depth_prog, "u_view_proj");
@@ -488,6 +503,39 @@ void Renderer::Impl::init_gl() {
   glBindVertexArray(0);
 
   text.emplace(kFontPath);
+}
+
+const Renderer::Impl::SceneProgram& Renderer::Impl::scene_program(uint32_t features) {
+  SceneProgram& p = scene_progs[features];
+  if (p.id) return p;
+  std::string prefix = "#version 330 core\n";
+  const std::pair<uint32_t, const char*> names[] = {{shade::kTexture, "FEATURE_TEXTURE"},
+                                                    {shade::kSun, "FEATURE_SUN"},
+                                                    {shade::kMovingShadow, "FEATURE_MOVING_SHADOW"},
+                                                    {shade::kPointLights, "FEATURE_POINT_LIGHTS"},
+                                                    {shade::kBlend, "FEATURE_BLEND"}};
+  for (const auto& [bit, name] : names)
+    if (features & bit) prefix += std::string("#define ") + name + "\n";
+  p.id = link(kSceneVs, kSceneFs, "scene", prefix.c_str());
+  auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+  p.view_proj = at("u_view_proj");
+  p.view = at("u_view");
+  p.ambient = at("u_ambient");
+  p.fog_colour = at("u_fog_colour");
+  p.fog_density = at("u_fog_density");
+  p.light_vec = at("u_light_vec");
+  p.light_col = at("u_light_col");
+  p.textures = at("u_textures");
+  p.texture_gain = at("u_texture_gain");
+  p.room_min = at("u_room_min");
+  p.room_max = at("u_room_max");
+  p.shadow_matrix = at("u_shadow_matrix");
+  p.shadowed = at("u_shadowed");
+  p.directional = at("u_directional");
+  p.shadow_still = at("u_shadow_still");
+  p.shadow_moving = at("u_shadow_moving");
+  p.moving_rect = at("u_moving_rect");
+  return p;
 }
 
 // ---- drawing ------------------------------------------------------------------------------------
@@ -676,19 +724,21 @@ void Renderer::Impl::draw_scene(const Frame& f, int w, int h) {
   if (!(cam.near > 0 && cam.far > cam.near && std::isfinite(cam.far)))
     throw RenderError("camera near " + std::to_string(cam.near) + " and far " + std::to_string(cam.far) +
                       " must satisfy 0 < near < far");
-  const glm::mat4 view_proj =
-      projection_matrix(cam, static_cast<float>(w) / static_cast<float>(h)) * view_matrix(cam);
+  const float aspect = static_cast<float>(w) / static_cast<float>(h);
+  const glm::mat4 view_proj = projection_matrix(cam, aspect) * view_matrix(cam);
+  builder.check(f);
+  if (f.items.empty()) return;
   const std::vector<const Light*> lights = shaded_lights(f);
-  builder.build(f, view_proj, lights, batch);
-  if (batch.indices.empty()) return;
   const int shadowed = shadow_map_px(quality) > 0 ? shadowed_light(lights) : -1;
-  glm::mat4 shadow_matrix(1.f);
-  bool moving = false;
+  ShadowLookup shadow;
   if (shadowed >= 0) {
-    shadow_matrix = draw_shadow_maps(f, *lights[static_cast<size_t>(shadowed)], shadow_map_px(quality), moving);
+    shadow.to_map = draw_shadow_maps(f, *lights[static_cast<size_t>(shadowed)], shadow_map_px(quality), shadow.moving);
+    shadow.moving_rect = moving_rect;
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, w, h);
   }
+  builder.build(f, view_proj, lights, batch, shadowed >= 0 ? &shadow : nullptr);
+  if (batch.indices.empty()) return;
 
   glBindVertexArray(scene_vao);
   glBindBuffer(GL_ARRAY_BUFFER, scene_vbo);
@@ -706,53 +756,61 @@ void Renderer::Impl::draw_scene(const Frame& f, int w, int h) {
     room_min[i] = glm::clamp(l.room_min, -kUnbounded, kUnbounded);
     room_max[i] = glm::clamp(l.room_max, -kUnbounded, kUnbounded);
   }
-
-  glUseProgram(scene_prog);
-  glUniformMatrix4fv(su.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-  glUniform3fv(su.eye, 1, glm::value_ptr(cam.position));
-  const glm::vec3 ambient = glm::max(f.ambient, 0.f);
-  glUniform3fv(su.ambient, 1, glm::value_ptr(ambient));
-  const glm::vec3 fog = glm::clamp(f.clear_colour, 0.f, 1.f);
-  glUniform3fv(su.fog_colour, 1, glm::value_ptr(fog));
-  glUniform1f(su.fog_density, std::isfinite(f.fog_density) ? std::max(f.fog_density, 0.f) : 0.f);
-  glUniform4fv(su.light_vec, kMaxLights, glm::value_ptr(light_vec[0]));
-  glUniform4fv(su.light_col, kMaxLights, glm::value_ptr(light_col[0]));
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D_ARRAY, texture_array);
-  glUniform1i(su.textures, 0);
-  glUniform3fv(su.texture_gain, static_cast<GLsizei>(texture_gain.size()), glm::value_ptr(texture_gain[0]));
-  glUniform3fv(su.room_min, kMaxLights, glm::value_ptr(room_min[0]));
-  glUniform3fv(su.room_max, kMaxLights, glm::value_ptr(room_max[0]));
-  glUniformMatrix4fv(su.shadow_matrix, 1, GL_FALSE, glm::value_ptr(shadow_matrix));
-  glUniform1i(su.shadowed, shadowed);
   int directional = 0;
   while (directional < static_cast<int>(lights.size()) && lights[static_cast<size_t>(directional)]->kind == Light::Directional)
     ++directional;
-  glUniform1i(su.directional, directional);
-  glUniform1i(su.shadow_still, kShadowUnit);
-  glUniform1i(su.shadow_moving, kShadowUnit + 1);
-  glUniform1i(su.moving_on, moving);
-  glUniform4fv(su.moving_rect, 1, glm::value_ptr(moving_rect));
+  const float tan_half = std::tan(glm::radians(cam.fov_deg) * 0.5f);
+  const glm::vec4 view(2.f / static_cast<float>(w), 2.f / static_cast<float>(h), tan_half * aspect, tan_half);
+  const glm::vec3 ambient = glm::max(f.ambient, 0.f);
+  const glm::vec3 fog = glm::clamp(f.clear_colour, 0.f, 1.f);
+  const float fog_density = std::isfinite(f.fog_density) ? std::max(f.fog_density, 0.f) : 0.f;
+  // Uniforms are a program's own: each variant drawn takes the frame's. Unused ones are -1, which GL ignores.
+  auto use = [&](uint32_t features) {
+    const SceneProgram& p = scene_program(features);
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+    glUniform4fv(p.view, 1, glm::value_ptr(view));
+    glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
+    glUniform3fv(p.fog_colour, 1, glm::value_ptr(fog));
+    glUniform1f(p.fog_density, fog_density);
+    glUniform4fv(p.light_vec, kMaxLights, glm::value_ptr(light_vec[0]));
+    glUniform4fv(p.light_col, kMaxLights, glm::value_ptr(light_col[0]));
+    glUniform1i(p.textures, 0);
+    glUniform3fv(p.texture_gain, static_cast<GLsizei>(texture_gain.size()), glm::value_ptr(texture_gain[0]));
+    glUniform3fv(p.room_min, kMaxLights, glm::value_ptr(room_min[0]));
+    glUniform3fv(p.room_max, kMaxLights, glm::value_ptr(room_max[0]));
+    glUniformMatrix4fv(p.shadow_matrix, 1, GL_FALSE, glm::value_ptr(shadow.to_map));
+    glUniform1i(p.shadowed, shadowed);
+    glUniform1i(p.directional, directional);
+    glUniform1i(p.shadow_still, kShadowUnit);
+    glUniform1i(p.shadow_moving, kShadowUnit + 1);
+    glUniform4fv(p.moving_rect, 1, glm::value_ptr(shadow.moving_rect));
+  };
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, texture_array);
   glActiveTexture(GL_TEXTURE0 + kShadowUnit);
   glBindTexture(GL_TEXTURE_2D, shadowed >= 0 ? still_map.tex : 0);
   glActiveTexture(GL_TEXTURE0 + kShadowUnit + 1);
-  glBindTexture(GL_TEXTURE_2D, moving ? moving_map.tex : 0);
+  glBindTexture(GL_TEXTURE_2D, shadow.moving ? moving_map.tex : 0);
   glActiveTexture(GL_TEXTURE0);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
-  if (batch.opaque_indices > 0) {
-    glDisable(GL_BLEND);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.opaque_indices), GL_UNSIGNED_INT, nullptr);
-  }
-  if (batch.indices.size() > batch.opaque_indices) {
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indices.size() - batch.opaque_indices), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(batch.opaque_indices * sizeof(uint32_t)));
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+  glDisable(GL_BLEND);
+  for (const SceneBatch::Run& run : batch.runs) {
+    const bool blend = (run.features & shade::kBlend) != 0;
+    if (blend) {
+      glEnable(GL_BLEND);
+      glDepthMask(GL_FALSE);
+    }
+    use(run.features);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(run.first * sizeof(uint32_t)));
+    if (blend) {
+      glDepthMask(GL_TRUE);
+      glDisable(GL_BLEND);
+    }
   }
   glBindVertexArray(0);
   glDisable(GL_CULL_FACE);
@@ -802,7 +860,6 @@ void Renderer::Impl::upload_textures(int px, const std::vector<const RgbaImage*>
     texture_px = px;
   }
   glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -814,6 +871,9 @@ void Renderer::Impl::apply_texture_cap() {
   while (texture_cap > 0 && base + 1 < texture_levels && (std::max(texture_px, 1) >> base) > texture_cap) ++base;
   glBindTexture(GL_TEXTURE_2D_ARRAY, texture_array);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BASE_LEVEL, base);
+  // Low reads one level where the others blend two: half the texel reads on a software rasteriser.
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER,
+                  quality == Quality::Low ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
   texture_base = base;
 }
 

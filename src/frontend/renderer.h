@@ -109,9 +109,9 @@ struct Frame {
   std::vector<UiElement> ui;    // drawn in list order after the 3D scene
 };
 
-// What a slow machine can drop: Low draws no shadows and caps textures smallest; Medium has
-// hard-edged shadows. A renderer starts at its machine's quality: Medium where the GL driver
-// rasterises in software, else High.
+// What a slow machine can drop: Low draws no shadows and caps textures smallest (read from one
+// mipmap level, not blended from two); Medium has hard-edged shadows. A renderer starts at its
+// machine's quality: Medium where the GL driver rasterises in software, else High.
 enum class Quality { Low, Medium, High };
 int shadow_map_px(Quality q);   // 0: no shadows
 int texture_cap_px(Quality q);  // the largest texture side drawn (set_texture_size_cap); 0: no cap
