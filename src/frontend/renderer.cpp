@@ -544,6 +544,7 @@ namespace {
 constexpr float kShadowReach = 60.f;  // at most half the side of the square that has shadows
 constexpr float kShadowStep = 4.f;    // the square's edges and depths move in these steps
 constexpr GLint kShadowUnit = 1;      // and the next; texture unit 0 is the overlay's
+constexpr size_t kFlushTriangles = 300;
 
 // The strongest directional light, the one whose shadows are drawn.
 int shadowed_light(const std::vector<const Light*>& lights) {
@@ -811,6 +812,9 @@ void Renderer::Impl::draw_scene(const Frame& f, int w, int h) {
       glDepthMask(GL_TRUE);
       glDisable(GL_BLEND);
     }
+    // A software rasteriser starts on what is sent while the next stretch is set up (a stretch
+    // too small to pay for the start is sent with the next).
+    if (software && run.count >= kFlushTriangles * 3) glFlush();
   }
   glBindVertexArray(0);
   glDisable(GL_CULL_FACE);
