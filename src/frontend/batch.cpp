@@ -13,8 +13,8 @@ namespace {
 
 constexpr int kPrimitiveCount = 5;
 // A round item takes the mesh of the first level whose share (its bounding radius over its
-// distance) it is under, else the finest: a mesh's edge then strays under a pixel from the true
-// outline on a 720-line view. One under 0.05 (about 6 degrees across: a person's hand or head
+// distance) it is under, else the finest: a mesh's edge then strays about a pixel at most from
+// the true outline on a 720-line view. One under 0.05 (about 6 degrees across: a person's hand or head
 // across a room) spans a few dozen pixels at most; a figure of twenty parts costs a tenth as much.
 struct Detail {
   float share;
@@ -22,6 +22,7 @@ struct Detail {
 };
 constexpr Detail kDetails[] = {{0.02f, 8, 6}, {0.05f, 12, 8}, {0.15f, 20, 10}};
 constexpr int kCoarse = 1;  // the level shadows are cast with
+static_assert(std::size(kDetails) + 1 == SceneBuilder::kDetailLevels);
 // The opaque items are drawn in bands of distance, each band's far end this many times its near
 // end (at least a metre), and a shading at a time within a band.
 constexpr float kShadeBand = 3.f;

@@ -69,6 +69,7 @@ struct MaterialLayout {
 
 class SceneBuilder {
  public:
+  static constexpr size_t kDetailLevels = 4;
   SceneBuilder();
   void set_materials(std::vector<MaterialLayout> materials) { materials_ = std::move(materials); }
   // Throws RenderError naming the item that is unusable.
@@ -93,7 +94,7 @@ class SceneBuilder {
 
  private:
   // Each primitive's mesh at each level of detail, coarsest first (batch.cpp says which level an item takes).
-  std::array<std::array<MeshData, 5>, 4> detailed_;
+  std::array<std::array<MeshData, 5>, kDetailLevels> detailed_;
   std::vector<MaterialLayout> materials_;
   struct Placed {
     float dist2;
