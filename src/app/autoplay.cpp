@@ -240,10 +240,10 @@ class Bot {
   Vec3 anchor_{0.f};
   int still_frames_ = 0;
   size_t wait_index_ = 0;
-  uint64_t leave_until_ = 0;
-  std::optional<Vec3> trip_from_;
-  std::set<uint32_t> traps_;  // slots of the things whose stand spots are traps
-  std::map<uint32_t, uint64_t> trap_checked_;  // slot -> frame from which to look again  // where the trip into a trap set out from  // walking out of a trap until then, while the way stays clear
+  uint64_t leave_until_ = 0;  // walking out of a trap until then, while the way stays clear
+  std::optional<Vec3> trip_from_;             // where the trip into a trap set out from
+  std::set<uint32_t> traps_;                   // slots of the things whose stand spots are traps
+  std::map<uint32_t, uint64_t> trap_checked_;  // slot -> frame from which to look again
   uint64_t wait_until_ = 0;
   std::map<uint32_t, uint64_t> shunned_;  // object slot -> frame until it is not tried
   std::map<uint32_t, std::vector<Spot>> spots_;
