@@ -55,11 +55,11 @@ inline fs::path bench_dir() {
 }
 
 // An engine with level `level` of `scene` under way: the objective pressed away, the cut scene
-// skipped, three seconds played so the teacher walks.
+// skipped, three seconds played so the teacher walks; then `then` (drive lines), if any.
 struct Gameplay {
   std::unique_ptr<ph::Engine> engine;
 
-  Gameplay(int level, const std::string& scene) {
+  Gameplay(int level, const std::string& scene, const std::string& then = "") {
     ph::EngineOptions o;
     o.scenes_dir = bench_dir() / "scenes";
     o.data_dir = bench_dir() / "data";
@@ -78,7 +78,7 @@ struct Gameplay {
 {"do": "press", "object": "skip_btn"}
 {"do": "wait", "seconds": 3}
 {"do": "expect", "active": "player", "is": true}
-)");
+)" + then);
     ph::Driver driver(*engine, ph::drive_verbs());
     std::ostringstream err;
     if (driver.run(ph::Driver::parse(script, ph::drive_verbs()), err) != 0) throw std::runtime_error("level set-up failed: " + err.str());

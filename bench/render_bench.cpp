@@ -1,7 +1,8 @@
 // The game in its window at 1280x720 (run under Xvfb, drawn by Mesa): level 2 under way, the
 // whole frame as the window loop runs it (engine steps, the 3D view and UI built and drawn with
-// the surfaces' textures, the buffers swapped), at each render quality (0 low, 1 medium, 2 high).
-// Reports the p50 and p99 of the frames measured.
+// the surfaces' textures, the buffers swapped), at each render quality (0 low, 1 medium, 2 high),
+// from where the level starts on the lawn (view 0) and from inside the lounge (view 1), where
+// the facade hides nothing. Reports the p50 and p99 of the frames measured.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,7 +26,9 @@ void BM_WindowedFrame(benchmark::State& state) {
     state.SkipWithError(e.what());
     return;
   }
-  ph::bench::Gameplay g(2, "sample scene");
+  // The lounge's corner by the front door, looking down the room to the stairs.
+  const char* lounge = R"({"do": "teleport", "point": [2.8, 0.15, -1.0], "yaw": -30, "pitch": -8})" "\n";
+  ph::bench::Gameplay g(2, "sample scene", state.range(1) ? lounge : "");
   ph::view::use_materials(*renderer);
   renderer->set_quality(static_cast<ph::render::Quality>(state.range(0)));
   g.engine->render_hook = [&] {
@@ -57,6 +60,6 @@ void BM_WindowedFrame(benchmark::State& state) {
   state.counters["cpu_us"] = (process_cpu_us() - cpu_start) / static_cast<double>(std::max<size_t>(micros.size(), 1));
   if (!g.still_playing("sample scene")) state.SkipWithError("the level ended during the measure");
 }
-BENCHMARK(BM_WindowedFrame)->ArgName("quality")->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_WindowedFrame)->ArgNames({"quality", "view"})->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 }  // namespace
