@@ -217,6 +217,12 @@ class Bot {
     size_t next = 0;
     bool direct = true;
     std::vector<Vec3> out;  // the way from the stand spot to where she never looks, when the spot is a trap
+    // The way still to walk, from `feet` on.
+    std::vector<Vec3> rest(Vec3 feet) const {
+      std::vector<Vec3> r{feet};
+      r.insert(r.end(), corners.begin() + static_cast<long>(std::min(next, corners.size())), corners.end());
+      return r;
+    }
   };
 
   Engine& e_;
@@ -252,7 +258,6 @@ class Bot {
   uint64_t walks_until_ = 0;
   std::vector<Vec3> stands_;  // floor points a metre apart over the house and round it
   Objects door_zones_, losing_zones_;
-  std::map<std::string, Objects, std::less<>> tagged_;  // tag -> objects, looked up once a second
 
   GameObject* player() const;
   std::vector<GameObject*> tagged(std::string_view tag) const;  // those in play
@@ -317,22 +322,16 @@ GameObject* Bot::player() const {
   return p.empty() ? nullptr : p.front();
 }
 
-std::vector<GameObject*> Bot::tagged(std::string_view tag) const {
-  std::vector<GameObject*> out;
-  if (auto it = tagged_.find(tag); it != tagged_.end()) for_each_active(it->second, [&](GameObject& o) { out.push_back(&o); });
-  return out;
-}
+std::vector<GameObject*> Bot::tagged(std::string_view tag) const { return e_.find_all_with_tag(tag); }
 
 void Bot::step() {
   if (frame_ % 60 == 0) {  // a level may bring objects in as it goes
     door_zones_.clear();
     losing_zones_.clear();
-    tagged_.clear();
     e_.for_each_object(
         [&](GameObject& o) {
           if (o.get<AutoDoor>()) door_zones_.push_back(&o);
           if (o.get<failtrigger>()) losing_zones_.push_back(&o);
-          if (!o.tag().empty()) tagged_[o.tag()].push_back(&o);
         },
         true);
   }
@@ -673,8 +672,7 @@ void Bot::decide(Vec3 feet) {
   float stay = goal_.kind == Goal::Kind::Use ? 1.2f : 0.f;
 
   if (plan_.kind == Plan::Kind::Hide && frame_ < leave_until_ && plan_.next < plan_.corners.size()) {
-    std::vector<Vec3> rest{feet};
-    rest.insert(rest.end(), plan_.corners.begin() + static_cast<long>(plan_.next), plan_.corners.end());
+    const std::vector<Vec3> rest = plan_.rest(feet);
     if (f.first_danger(rest, speed, 0.f, kHorizon) >= f.horizon()) return;
   }
   const std::vector<Vec3> locked = locked_doorways(door_zones_);
@@ -756,9 +754,7 @@ void Bot::decide(Vec3 feet) {
   if (goal_.kind != Goal::Kind::None) {
     // The plan in hand, while it stays out of sight.
     if (plan_.kind == Plan::Kind::Go && !stuck && !plan_.corners.empty() && hdist(plan_.corners.back(), target) < 0.05f) {
-      std::vector<Vec3> rest{feet};
-      rest.insert(rest.end(), plan_.corners.begin() + static_cast<long>(std::min(plan_.next, plan_.corners.size())),
-                  plan_.corners.end());
+      const std::vector<Vec3> rest = plan_.rest(feet);
       if (f.first_danger(rest, speed, 0.f, stay) >= f.horizon()) {
         if (!trip) return;
         if (auto way = clear_way_out(rest); !way.empty()) plan_.out = std::move(way);
@@ -807,9 +803,7 @@ void Bot::decide(Vec3 feet) {
   // or one nearby).
   consider(hide, {feet, feet}, Plan::Kind::Hide, true, kHorizon);
   if (plan_.kind == Plan::Kind::Hide && plan_.next < plan_.corners.size()) {
-    std::vector<Vec3> rest{feet};
-    rest.insert(rest.end(), plan_.corners.begin() + static_cast<long>(plan_.next), plan_.corners.end());
-    consider(hide, std::move(rest), Plan::Kind::Hide, false, kHorizon);
+    consider(hide, plan_.rest(feet), Plan::Kind::Hide, false, kHorizon);
   }
   for (int i = 0; i < (f.chased() ? 24 : 16); ++i) {
     auto v = sample_near(feet, 1.f, i < 8 ? 5.f : 14.f);

@@ -463,23 +463,19 @@ void Renderer::Impl::init_gl() {
   uu.coverage = glGetUniformLocation(ui_prog, "u_coverage");
 
   constexpr GLsizei stride = sizeof(SceneVertex);
-  glGenVertexArrays(1, &caster_vao);
-  glGenBuffers(1, &caster_vbo);
-  glGenBuffers(1, &caster_ebo);
-  glBindVertexArray(caster_vao);
-  glBindBuffer(GL_ARRAY_BUFFER, caster_vbo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, caster_ebo);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SceneVertex, pos)));
-
-  glGenVertexArrays(1, &scene_vao);
-  glGenBuffers(1, &scene_vbo);
-  glGenBuffers(1, &scene_ebo);
-  glBindVertexArray(scene_vao);
-  glBindBuffer(GL_ARRAY_BUFFER, scene_vbo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, scene_ebo);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SceneVertex, pos)));
+  // Scene vertices in their own buffers; the shadow casters read only the position.
+  auto scene_vertex_array = [&](GLuint& vao, GLuint& vbo, GLuint& ebo) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ebo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SceneVertex, pos)));
+  };
+  scene_vertex_array(caster_vao, caster_vbo, caster_ebo);
+  scene_vertex_array(scene_vao, scene_vbo, scene_ebo);
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(SceneVertex, normal)));
   glEnableVertexAttribArray(2);
