@@ -961,6 +961,8 @@ AutoplayResult play_loaded_level(Engine& engine, int level, uint64_t seed, const
 AutoplayResult autoplay_level(Engine& engine, int level, uint64_t seed, const AutoplayHints& hints,
                               const std::filesystem::path& view_dir) {
   auto wall0 = std::chrono::steady_clock::now();
+  // Each level draws from its own sequence, so a level plays the same alone as inside a longer run.
+  engine.rng().seed(seed * 1000003u + static_cast<uint64_t>(level));
   start_autoplay_level(engine, level);
   AutoplayResult r = play_loaded_level(engine, level, seed, hints, view_dir);
   r.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count();
