@@ -2,8 +2,11 @@
 // navigation mesh and can be walked, every sight ray sees, and the walkers are wired in.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <glm/geometric.hpp>
+#include <set>
 
+#include "interaction/camera_raycast.h"
 #include "level/level_handeling.h"
 #include "level/player.h"
 #include "platform/navigation.h"
@@ -69,6 +72,16 @@ std::string off_mesh(ph::Vec3 p) {
 
 std::string str(ph::Vec3 p) { return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")"; }
 
+// The walkers of levels 2 to 28 as the level controller shows them, in level order.
+std::vector<ph::Ref<ph::GameObject>> in_play_walkers(const level_handeling& lh) {
+  return {lh.l2_teacher_walk, lh.l3_teacher_walk, lh.M2l1_teacher_walk, lh.M2l2_teacher_walk, lh.M2l3_teacher_walk,
+          lh.M3l1_teacher_walk, lh.M3l2_teacher_walk, lh.M3l3_teacher_walk, lh.M3l4_teacher_walk, lh.L11_teacher_walk,
+          lh.L12_teacher_walk, lh.L13_teacher_walk, lh.L14_teacher_walk, lh.L15_teacher_walk, lh.L16_teacher_walk,
+          lh.L17_teacher_walk, lh.L18_teacher_walk, lh.L19_teacher_walk, lh.L20_teacher_walk, lh.L21_teacher_walk,
+          lh.L22_teacher_walk, lh.L23_teacher_walk, lh.L24_teacher_walk, lh.L25_teacher_walk, lh.L26_teacher_walk,
+          lh.L27_teacher_walk, lh.L28_teacher_walk};
+}
+
 }  // namespace
 
 TEST(TeacherScene, EveryWalkerHasAWalkableRouteOnTheNavigationMesh) {
@@ -99,12 +112,7 @@ TEST(TeacherScene, EveryInPlayWalkerSeesAndIsWiredIntoTheLevel) {
   level_handeling* lh = scene.e->find_by_path("LevelController")->get<level_handeling>();
   Player* pl = scene.e->find_by_path("player")->get<Player>();
   ASSERT_TRUE(lh && pl);
-  std::vector<ph::Ref<ph::GameObject>> in_play = {lh->l2_teacher_walk, lh->l3_teacher_walk, lh->M2l1_teacher_walk,
-      lh->M2l2_teacher_walk, lh->M2l3_teacher_walk, lh->M3l1_teacher_walk, lh->M3l2_teacher_walk, lh->M3l3_teacher_walk,
-      lh->M3l4_teacher_walk, lh->L11_teacher_walk, lh->L12_teacher_walk, lh->L13_teacher_walk, lh->L14_teacher_walk,
-      lh->L15_teacher_walk, lh->L16_teacher_walk, lh->L17_teacher_walk, lh->L18_teacher_walk, lh->L19_teacher_walk,
-      lh->L20_teacher_walk, lh->L21_teacher_walk, lh->L22_teacher_walk, lh->L23_teacher_walk, lh->L24_teacher_walk,
-      lh->L25_teacher_walk, lh->L26_teacher_walk, lh->L27_teacher_walk, lh->L28_teacher_walk};
+  std::vector<ph::Ref<ph::GameObject>> in_play = in_play_walkers(*lh);
   std::vector<ph::Ref<ph::GameObject>> hidden_at_exit = {pl->l2_char_Walk, pl->l3_char_Walk, pl->M2_l1_char_Walk,
       pl->M2_l2_char_Walk, pl->M2_l3_char_Walk, pl->M3_l1_char_Walk, pl->M3_l2_char_Walk, pl->M3_l3_char_Walk,
       pl->M3_l4_char_Walk, pl->L11_char_Walk, pl->L12_char_Walk, pl->L13_char_Walk, pl->L14_char_Walk, pl->L15_char_Walk,
@@ -180,5 +188,40 @@ TEST(TeacherScene, EverySequenceIsStagedInItsTime) {
       EXPECT_TRUE(script->stopped()) << "at count " << script->current_point() << " of " << script->route().size();
       seq->SetActive(false);  // as the level controller hides the opening
     }
+  }
+}
+
+// She stands and turns round within her reach of each waypoint, looking over everything there: a
+// thing the player has to use never lies inside that circle (level 8's hammer once lay at her
+// turning point in the sport room, and no player could take it unseen).
+TEST(TeacherScene, NothingThePlayerUsesLiesWhereSheTurnsRound) {
+  GameScene scene;
+  level_handeling* lh = scene.e->find_by_path("LevelController")->get<level_handeling>();
+  ASSERT_TRUE(lh);
+  std::set<std::string> tags;
+  for (int r = 0; r < camera_raycast::kFlagCount; ++r) tags.insert(std::string(camera_raycast::rows()[r].tag));
+  std::vector<ph::Ref<ph::GameObject>> in_play = in_play_walkers(*lh);
+  for (size_t i = 0; i < in_play.size(); ++i) {
+    const int level = static_cast<int>(i) + 2;
+    SCOPED_TRACE("level " + std::to_string(level));
+    ASSERT_TRUE(in_play[i]);
+    auto* pf = in_play[i]->get<pathFollower>();
+    auto* cw = in_play[i]->get<l2_charWalk>();
+    ASSERT_TRUE(pf || cw);
+    const auto& path = pf ? pf->path : cw->path;
+    const float reach = pf ? pf->reachDistance : cw->reachDistance;
+    std::function<void(const ph::GameObject&)> check = [&](const ph::GameObject& o) {
+      if (tags.count(o.tag())) {
+        ph::Vec3 at = o.transform().position();
+        for (const auto& p : path) {
+          ph::Vec3 turn = p->transform().position();
+          EXPECT_FALSE(glm::length(ph::Vec2(at.x - turn.x, at.z - turn.z)) < reach && std::abs(at.y - turn.y) < 2.f)
+              << o.path() << " at " << str(at) << " lies where she turns round, at " << p->path();
+        }
+      }
+      for (auto& c : o.children()) check(*c);
+    };
+    ASSERT_TRUE(lh->level[i + 1]);
+    check(*lh->level[i + 1]);
   }
 }

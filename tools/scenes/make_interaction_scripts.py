@@ -155,7 +155,7 @@ LEVELS = {
          U((-8.5, F, -8.2), "pinPlacedDetect", 1, "Find Pillo From The First Floar Room"),
          U((-6, F, -11.8), "pillo_on_ground", 1, "Place This Pillow On The Pin As Soon As Poosible"),
          U((-8.5, F, -8.2), "pillowPlacedDetect", 1, "Run Away From Here As Soon As Possible")], "is_pilloPlaced"),
-    8: ([U((7.0, G, -9.1), "m3l2Hammer_onGround", 1, "Find Lock Cupboard To unlock Lock From Top"),
+    8: ([U((5.4, G, -6.6), "m3l2Hammer_onGround", 1, "Find Lock Cupboard To unlock Lock From Top"),
          U((6.5, T, -6.6), "m3l2lock", 1.5, "Now Pic This Cat Before Teacher Come"),
          # the falling lock was seen again before it went: look away first, or the next press
          # (the lock's step comes before the cat's) would strike the gone lock once more

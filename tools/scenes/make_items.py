@@ -174,9 +174,11 @@ def cupboard():
     ]}
 
 
-# 8: the hammer in the sport room, the locked cupboard on the top floor, the cat inside.
+# 8: the hammer in the sport room, the locked cupboard on the top floor, the cat inside. The
+# hammer lies by the door, in a corner her round does not look into: where she turns round by the
+# mat, nobody could take it unseen.
 LEVELS[8] = [
-    obj("m3l2Hammer_onGround", (7.6, G + 0.04, -9.1), (0.35, 0.06, 0.12), GREY, tag="m3l3hammer", anim=PICK),
+    obj("m3l2Hammer_onGround", (4.9, G + 0.04, -6.4), (0.35, 0.06, 0.12), GREY, tag="m3l3hammer", anim=PICK),
     cupboard(),
 ]
 # 9: the sparkler on the sofa room's sofa, onto the cake on the kitchen table.
