@@ -156,6 +156,29 @@ TEST_F(Shipped, TheItemsShownAtTheReleaseAreInView) {
   }
 }
 
+// Level 8's cupboard, shut, hides the cat from every place a player can look from: the cat is
+// taken only once the lock is broken and the doors are open (its leaves once left a seam).
+TEST_F(Shipped, TheShutCupboardHidesTheCat) {
+  at("levels/level8").SetActive(true);
+  engine->sync_physics();
+  GameObject& cat = at("levels/level8/m3l2cupboard/cat_in_cupBoard");
+  const Vec3 front = at("levels/level8/m3l2cupboard").transform().position();
+  const Vec3 centre = cat.transform().position();
+  std::vector<Vec3> aims;  // over the cat's front
+  for (float sx : {-0.12f, 0.f, 0.12f})
+    for (float sy : {-0.12f, 0.f, 0.12f}) aims.push_back(centre + Vec3(sx, sy, 0.f));
+  // In front of it and beside it, out of its body.
+  for (int ix = -100; ix <= 100; ++ix)
+    for (float dz = 0.2f; dz >= -1.8f; dz -= 0.1f)
+      for (float eye_height : {1.45f, 1.6f, 1.75f})
+        for (Vec3 aim : aims) {
+          if (std::abs(0.01f * static_cast<float>(ix)) < 0.8f && dz > -0.6f) continue;
+          Vec3 eye = front + Vec3(0.01f * static_cast<float>(ix), eye_height, dz);
+          auto hit = Physics::Raycast(eye, aim - eye, 2.f);
+          ASSERT_FALSE(hit && hit->game_object() == &cat) << "seen from " << eye.x << ", " << eye.y << ", " << eye.z;
+        }
+}
+
 TEST_F(Shipped, TheCodeScreenShowsTheKeypadsCode) {
   lvl26btns* keypad = at("keypad").get<lvl26btns>();
   ASSERT_NE(keypad, nullptr);

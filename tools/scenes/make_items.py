@@ -149,16 +149,18 @@ def cupboard():
         return {"name": name, "position": v(*pos), "shape": {"kind": "box", "size": v(*size), "colour": body_c},
                 "collider": {"size": v(*size), "kinematic": True}}
     def door(name, hinge_x, rest_yaw, open_yaw):
-        # hinged at its outer edge, the leaf toward the middle; it swings out toward -Z
+        # hinged at its outer edge, the leaf toward the middle; it swings out toward -Z. The two
+        # leaves meet in the middle and their colliders overlap there: no seam the look-at ray
+        # could reach the cat through while the cupboard is shut.
         return {"name": name, "position": v(hinge_x, 0.05, -0.32), "rotation": v(0, rest_yaw, 0),
-                "collider": {"kinematic": True, "size": [0.58, 1.9, 0.04], "center": [0.29, 0.95, 0]},
+                "collider": {"kinematic": True, "size": [0.62, 1.9, 0.04], "center": [0.31, 0.95, 0]},
                 "animator": {"parameters": {"is_door_open": False, "is_door_close": False},
                              "states": [{"name": "open", "keys": [{"t": 0}, {"t": 0.6, "rotation": [0, open_yaw, 0]}]},
                                         {"name": "close", "keys": [{"t": 0, "rotation": [0, open_yaw, 0]}, {"t": 0.6}]}],
                              "transitions": [{"to": "open", "parameter": "is_door_open"},
                                              {"to": "close", "parameter": "is_door_close"}]},
-                "children": [{"name": "panel", "position": [0.29, 0.95, 0],
-                              "shape": {"kind": "box", "size": [0.58, 1.9, 0.04], "colour": [0.55, 0.4, 0.26]},
+                "children": [{"name": "panel", "position": [0.3, 0.95, 0],
+                              "shape": {"kind": "box", "size": [0.6, 1.9, 0.04], "colour": [0.55, 0.4, 0.26]},
                               "collider": False}]}
     return {"name": "m3l2cupboard", "position": v(6.5, T, -5.4), "children": [
         panel("back", (0, 1, 0.28), (1.2, 2, 0.04)),
