@@ -28,6 +28,7 @@
 #include "engine/engine.h"
 #include "engine/input_state.h"
 #include "engine/nav/navmesh.h"
+#include "engine/physics/physics_world.h"
 #include "engine/prefs/preference_store.h"
 #include "frontend/scene_view.h"
 #include "interaction/camera_raycast.h"
@@ -253,6 +254,7 @@ class Bot {
   uint64_t wait_until_ = 0;
   std::map<uint32_t, uint64_t> shunned_;  // object slot -> frame until it is not tried
   std::map<uint32_t, std::vector<Spot>> spots_;
+  std::map<uint32_t, uint64_t> spots_again_;  // slot -> frame from which a thing seen from nowhere is looked for again
   std::map<const Spot*, float> walks_;  // metres from walks_from_ to a stand spot; < 0: no way
   Vec3 walks_from_{1e9f};
   uint64_t walks_until_ = 0;
@@ -588,10 +590,25 @@ bool through_any(const std::vector<Vec3>& corners, const std::vector<Vec3>& door
 // Floor points from which the centre of the view meets the thing within reach.
 const std::vector<Spot>& Bot::spots_of(GameObject& o, float reach, const std::string& tag) {
   auto it = spots_.find(o.slot());
-  if (it != spots_.end()) return it->second;
+  if (it != spots_.end() && (!it->second.empty() || frame_ < spots_again_[o.slot()])) return it->second;
   std::vector<Spot>& out = spots_[o.slot()];
+  // Seen from nowhere now, it may be once a door opens (the cat in level 8's cupboard): looked
+  // for again now and then. Spots once found are kept: the walks to them are remembered by address.
+  spots_again_[o.slot()] = frame_ + 120;
   auto box = solid_box(o);
   if (!box) return out;
+  // The mesh runs on under kinematic furniture (the inside of a cupboard): a spot is one where
+  // the player's body fits.
+  GameObject* p = player();
+  const CharacterController* cc = p ? p->get<CharacterController>() : nullptr;
+  auto body_fits = [&](Vec3 feet) {
+    if (!cc) return true;
+    const float lift = cc->step_height + 0.05f, h = cc->height - lift;
+    for (const auto& c : e_.physics().overlaps(physics::Shape::capsule(cc->radius, h), feet + Vec3(0.f, lift + 0.5f * h, 0.f),
+                                              Quat(1.f, 0.f, 0.f, 0.f), cc->body))
+      if (c.normal.y <= 0.7f) return false;
+    return true;
+  };
   std::vector<Vec3> aims{box->centre};
   for (float sx : {-0.5f, 0.5f})
     for (float sz : {-0.5f, 0.5f}) aims.push_back(box->centre + box->rotation * (box->half * Vec3(sx, 0.3f, sz)));
@@ -603,7 +620,7 @@ const std::vector<Spot>& Bot::spots_of(GameObject& o, float reach, const std::st
       Vec3 q = box->centre + Vec3(r * std::cos(a), 0.f, r * std::sin(a));
       q.y = box->centre.y - 0.8f;
       auto feet = mesh()->nearest_point(q, {0.15f, 1.2f, 0.15f});
-      if (!feet || hdist(*feet, q) > 0.2f) continue;
+      if (!feet || hdist(*feet, q) > 0.2f || !body_fits(*feet)) continue;
       const bool zone = in_door_zone(door_zones_, *feet);
       Vec3 eye = *feet + Vec3(0.f, kEyeHeight, 0.f);
       for (Vec3 aim : aims) {
