@@ -92,7 +92,7 @@ AutoplayHints AutoplayHints::load(const std::filesystem::path& file) {
     const auto& e = j["levels"][i];
     std::string where = "levels[" + std::to_string(i) + "]";
     for (auto it = e.begin(); e.is_object() && it != e.end(); ++it)
-      if (it.key() != "level" && it.key() != "waits" && it.key() != "trips" && it.key() != "why")
+      if (it.key() != "level" && it.key() != "waits" && it.key() != "trips" && it.key() != "u_turns" && it.key() != "why")
         throw bad(where, "unknown field \"" + it.key() + "\"");
     if (!e.is_object() || !e.contains("level") || !e["level"].is_number_integer() || e["level"] < 1 || e["level"] > 28)
       throw bad(where, "\"level\" must be a level number 1 to 28");
@@ -101,9 +101,10 @@ AutoplayHints AutoplayHints::load(const std::filesystem::path& file) {
     Level l;
     l.level = e["level"];
     if (hints.find(l.level)) throw bad(where, "level " + std::to_string(l.level) + " has hints already");
-    if (e.contains("trips")) {
-      if (!e["trips"].is_boolean()) throw bad(where, "\"trips\" must be true or false, found " + e["trips"].dump());
-      l.trips = e["trips"];
+    for (auto [key, flag] : {std::pair{"trips", &l.trips}, std::pair{"u_turns", &l.u_turns}}) {
+      if (!e.contains(key)) continue;
+      if (!e[key].is_boolean()) throw bad(where, std::string("\"") + key + "\" must be true or false, found " + e[key].dump());
+      *flag = e[key];
     }
     if (e.contains("waits")) {
       if (!e["waits"].is_array()) throw bad(where, "\"waits\" must be a list of [x, y, z, seconds]");
@@ -684,13 +685,16 @@ void Bot::decide(Vec3 feet) {
       plan_.kind == Plan::Kind::Go)
     plan_ = {};
   goal_ = g;
-  Forecast f = watch_.forecast(*mesh(), kHorizon);
+  const bool trips = hints_ && hints_->trips;
+  Forecast f = watch_.forecast(*mesh(), kHorizon, trips || (hints_ && hints_->u_turns));
   const float speed = 2.6f;  // the walk, with its turns
   float stay = goal_.kind == Goal::Kind::Use ? 1.2f : 0.f;
 
+  // Walking out of a trap: on while the way stays clear, unless the next thing can be gone for now.
+  bool leaving = false;
   if (plan_.kind == Plan::Kind::Hide && frame_ < leave_until_ && plan_.next < plan_.corners.size()) {
     const std::vector<Vec3> rest = plan_.rest(feet);
-    if (f.first_danger(rest, speed, 0.f, kHorizon) >= f.horizon()) return;
+    leaving = f.first_danger(rest, speed, 0.f, kHorizon) >= f.horizon();
   }
   const std::vector<Vec3> locked = locked_doorways(door_zones_);
   const std::vector<Box> losing = losing_zones(losing_zones_);
@@ -703,7 +707,7 @@ void Bot::decide(Vec3 feet) {
   std::optional<Forecast> trip;
   Vec3 target = goal_.spot.feet;
   GameObject* goal_object = goal_.object.get();
-  if (hints_ && hints_->trips && goal_.kind == Goal::Kind::Use && goal_object && !traps_.count(goal_object->slot()) &&
+  if (trips && goal_.kind == Goal::Kind::Use && goal_object && !traps_.count(goal_object->slot()) &&
       frame_ >= trap_checked_[goal_object->slot()] && !f.lap_safe(goal_.spot.feet)) {
     trap_checked_[goal_object->slot()] = frame_ + 120;  // as often as her round is looked at again
     // Near as the crow flies may be a long walk round a wall: the nearest by the walk count.
@@ -737,8 +741,10 @@ void Bot::decide(Vec3 feet) {
       std::vector<Vec3> ends{*trip_from_};
       for (int i = 0; i < 8; ++i) {
         if (auto v = sample_near(*trip_from_, 0.5f, 3.f)) ends.push_back(*v);
-        if (auto v = sample_near(goal_.spot.feet, 2.f, 9.f)) ends.push_back(*v);  // or aside, where she will not look
+        // or aside, where she never looks: a place inside her room is a trap again when she comes back
+        if (auto v = sample_near(goal_.spot.feet, 2.f, 9.f); v && f.lap_safe(*v)) ends.push_back(*v);
       }
+      for (Vec3 r : refuges_near(f, goal_.spot.feet, 6)) ends.push_back(r);
       for (Vec3 end : ends)
         if (auto way = mesh()->find_path(goal_.spot.feet, end); !way.empty() && walkable(way)) ways_out.push_back(std::move(way));
       std::sort(ways_out.begin(), ways_out.end(), [](const auto& x, const auto& y) { return path_length(x) < path_length(y); });
@@ -814,8 +820,10 @@ void Bot::decide(Vec3 feet) {
   if (best) {
     plan_ = best->plan;
     plan_.out = std::move(best_out);
+    leave_until_ = 0;
     return;
   }
+  if (leaving) return;
   // Nowhere to go unseen: wait where she will not look (this spot, the one the bot is going to,
   // or one nearby).
   consider(hide, {feet, feet}, Plan::Kind::Hide, true, kHorizon);

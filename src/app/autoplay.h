@@ -43,6 +43,9 @@ struct AutoplayHints {
     // Its items lie in rooms she turns round in: the bot goes in only when the way out is clear
     // too, setting out from near the room.
     bool trips = false;
+    // She turns round in rooms, where which way she turns decides what she sees: her turns are
+    // forecast from where she makes them (trips implies it).
+    bool u_turns = false;
   };
   std::vector<Level> levels;
   const Level* find(int level) const;

@@ -17,7 +17,10 @@ namespace {
 constexpr float kPoseStep = 0.1f;
 constexpr float kReactionTime = TeacherWatch::kReactionFrames / 60.f;       // seconds between forecast poses
 constexpr float kSweepStep = 8.f;       // degrees between poses of a turn at a corner
-constexpr float kEitherWayTurn = 170.f; // degrees: a turn this wide may go round either way
+// Degrees: a turn this wide may go round either way. Forecast from the points where she really
+// turns (a reach short of her waypoints), her way into a U-turn is known to a degree or so.
+constexpr float kEitherWayTurn = 170.f;
+constexpr float kEitherWayTurnEarly = 178.f;
 constexpr uint64_t kLapFrames = 120;    // how often her round is looked at again
 constexpr float kBodyRadius = 0.3f;     // the player's capsule, a little fattened
 constexpr float kBodyHeight = 1.8f;
@@ -67,7 +70,8 @@ std::vector<Vec3> route_line(const nav::NavMesh& mesh, Vec3 from, const std::vec
 }
 
 // Her poses walking the line at `speed` for `span` seconds: add(t, feet, facing).
-template <class Add> void walk_poses(const std::vector<Vec3>& line, Vec3 facing, float speed, float span, Add&& add) {
+template <class Add>
+void walk_poses(const std::vector<Vec3>& line, Vec3 facing, float speed, float span, float either_way, Add&& add) {
   float t = 0;
   for (size_t i = 0; i + 1 < line.size() && t <= span; ++i) {
     Vec3 dir = heading(line[i], line[i + 1], facing);
@@ -78,7 +82,7 @@ template <class Add> void walk_poses(const std::vector<Vec3>& line, Vec3 facing,
       float side = facing.x * dir.z - facing.z * dir.x;
       for (float way : {1.f, -1.f}) {
         bool short_way = (side >= 0) == (way > 0);
-        if (!short_way && turn < kEitherWayTurn) continue;
+        if (!short_way && turn < either_way) continue;
         float sweep = short_way ? turn : 360.f - turn;
         for (int k = 1; k <= static_cast<int>(sweep / kSweepStep); ++k) {
           float a = glm::radians(kSweepStep * static_cast<float>(k)) * way;
@@ -190,11 +194,13 @@ Forecast TeacherWatch::forecast(const nav::NavMesh& mesh, float horizon, bool ea
     if (s.route.empty()) continue;
     // Walking her route: along the mesh from waypoint to waypoint, sweeping her sight round
     // each corner as she turns.
-    walk_poses(route_line(mesh, s.feet, s.route, early_turns ? s.reach : 0.f), s.forward, s.speed, span, add);
+    const float reach = early_turns ? s.reach : 0.f;
+    const float either_way = early_turns ? kEitherWayTurnEarly : kEitherWayTurn;
+    walk_poses(route_line(mesh, s.feet, s.route, reach), s.forward, s.speed, span, either_way, add);
     if (new_lap) {
-      std::vector<Vec3> round = route_line(mesh, s.route.front(), s.route, 0.f);
+      std::vector<Vec3> round = route_line(mesh, s.route.front(), s.route, reach);
       if (round.size() >= 2)
-        walk_poses(round, heading(round[0], round[1], s.forward), s.speed, 1e9f,
+        walk_poses(round, heading(round[0], round[1], s.forward), s.speed, 1e9f, either_way,
                    [&](float t, Vec3 feet, Vec3 forward) { lap->push_back(pose(t, feet, forward, false)); });
     }
   }

@@ -79,7 +79,8 @@ class TeacherWatch {
   void clear() { frames_.clear(); }
   // What the bot has seen (kReactionFrames old), projected forward over `horizon` seconds. She
   // heads on from a waypoint a reach short of it; over a long horizon those early turns add up
-  // to seconds (`early_turns`), over a short one the forecast's slack covers them.
+  // to seconds (`early_turns`), over a short one the forecast's slack covers them. Forecast from
+  // there, her way into a U-turn also tells which way round she turns.
   Forecast forecast(const nav::NavMesh& mesh, float horizon, bool early_turns = false) const;
   bool any_sees_player() const;  // some sight ray hits the player this frame
 

@@ -393,6 +393,8 @@ TEST(CommandLine, BadAutoplayHintsSayWhereAndExitTwo) {
                         Case{"{\"levels\": [{\"level\": 3, \"why\": \"x\", \"waits\": [[1, 2]]}]}", "[x, y, z, seconds]"},
                         Case{"{\"levels\": [{\"level\": 3, \"why\": \"x\", \"trips\": \"yes\"}]}",
                              "levels[0]: \"trips\" must be true or false, found \"yes\""},
+                        Case{"{\"levels\": [{\"level\": 3, \"why\": \"x\", \"u_turns\": 1}]}",
+                             "levels[0]: \"u_turns\" must be true or false, found 1"},
                         Case{"[1, 2", "not JSON"}}) {
     std::ofstream(dir.path() / "scenes" / "autoplay_hints.json") << c.hints;
     auto r = run_process({PH_PRANKHOUSE_EXE, "--headless", "--autoplay", "1", "--scenes", (dir.path() / "scenes").string()});
