@@ -413,7 +413,18 @@ void Bot::play(GameObject& p, CharacterController& cc) {
       wait_until_ = 0;
       plan_ = {};
     } else if (wait_until_ == 0 && (plan_.kind == Plan::Kind::None || frame_ >= next_decision_)) {
-      if (auto q = mesh()->nearest_point(at); q) plan_ = {Plan::Kind::Go, mesh()->find_path(feet, *q), 0, true};
+      auto q = mesh()->nearest_point(at);
+      // A wait the bot can never stand on would hold it there until the time runs out.
+      if (!q || hdist(*q, at) >= 0.3f || !mesh()->has_path(feet, *q)) {
+        std::ostringstream where;
+        where << "autoplay_hints.json: level " << level_ << ": the wait at (" << at.x << ", " << at.y << ", " << at.z
+              << ") is not on the walkable area within reach; the bot goes on without it";
+        e_.warn(where.str());
+        ++wait_index_;
+        plan_ = {};
+        return;
+      }
+      plan_ = {Plan::Kind::Go, mesh()->find_path(feet, *q), 0, true};
       next_decision_ = frame_ + 30;
     }
     if (wait_until_ == 0) walk(cc, feet);
@@ -685,8 +696,9 @@ void Bot::decide(Vec3 feet) {
       plan_.kind == Plan::Kind::Go)
     plan_ = {};
   goal_ = g;
-  const bool trips = hints_ && hints_->trips;
-  Forecast f = watch_.forecast(*mesh(), kHorizon, trips || (hints_ && hints_->u_turns));
+  const bool trips = hints_ && hints_->trips, u_turns = hints_ && hints_->u_turns;
+  using Turns = TeacherWatch::Turns;
+  Forecast f = watch_.forecast(*mesh(), kHorizon, u_turns ? Turns::Exact : Turns::AtWaypoints);
   const float speed = 2.6f;  // the walk, with its turns
   float stay = goal_.kind == Goal::Kind::Use ? 1.2f : 0.f;
 
@@ -737,7 +749,7 @@ void Bot::decide(Vec3 feet) {
     } else {
       // The way out is the way back, to about where the trip set out from: out of her room.
       if (!trip_from_ || hdist(*trip_from_, goal_.spot.feet) > kTripStart + 2.f) trip_from_ = feet;
-      trip = watch_.forecast(*mesh(), kTripHorizon, true);
+      trip = watch_.forecast(*mesh(), kTripHorizon, u_turns ? Turns::Exact : Turns::Early);
       std::vector<Vec3> ends{*trip_from_};
       for (int i = 0; i < 8; ++i) {
         if (auto v = sample_near(*trip_from_, 0.5f, 3.f)) ends.push_back(*v);

@@ -44,7 +44,7 @@ struct AutoplayHints {
     // too, setting out from near the room.
     bool trips = false;
     // She turns round in rooms, where which way she turns decides what she sees: her turns are
-    // forecast from where she makes them (trips implies it).
+    // forecast from where she makes them.
     bool u_turns = false;
   };
   std::vector<Level> levels;

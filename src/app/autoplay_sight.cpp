@@ -17,10 +17,10 @@ namespace {
 constexpr float kPoseStep = 0.1f;
 constexpr float kReactionTime = TeacherWatch::kReactionFrames / 60.f;       // seconds between forecast poses
 constexpr float kSweepStep = 8.f;       // degrees between poses of a turn at a corner
-// Degrees: a turn this wide may go round either way. Forecast from the points where she really
-// turns (a reach short of her waypoints), her way into a U-turn is known to a degree or so.
+// Degrees: a turn this wide may go round either way; forecast from the points where she really
+// turns, her way into a U-turn is known to a degree or so.
 constexpr float kEitherWayTurn = 170.f;
-constexpr float kEitherWayTurnEarly = 178.f;
+constexpr float kEitherWayTurnExact = 178.f;
 constexpr uint64_t kLapFrames = 120;    // how often her round is looked at again
 constexpr float kBodyRadius = 0.3f;     // the player's capsule, a little fattened
 constexpr float kBodyHeight = 1.8f;
@@ -156,7 +156,7 @@ bool TeacherWatch::any_sees_player() const {
   return false;
 }
 
-Forecast TeacherWatch::forecast(const nav::NavMesh& mesh, float horizon, bool early_turns) const {
+Forecast TeacherWatch::forecast(const nav::NavMesh& mesh, float horizon, Turns turns) const {
   Forecast f;
   f.horizon_ = horizon;
   if (frames_.empty()) return f;
@@ -194,8 +194,8 @@ Forecast TeacherWatch::forecast(const nav::NavMesh& mesh, float horizon, bool ea
     if (s.route.empty()) continue;
     // Walking her route: along the mesh from waypoint to waypoint, sweeping her sight round
     // each corner as she turns.
-    const float reach = early_turns ? s.reach : 0.f;
-    const float either_way = early_turns ? kEitherWayTurnEarly : kEitherWayTurn;
+    const float reach = turns == Turns::AtWaypoints ? 0.f : s.reach;
+    const float either_way = turns == Turns::Exact ? kEitherWayTurnExact : kEitherWayTurn;
     walk_poses(route_line(mesh, s.feet, s.route, reach), s.forward, s.speed, span, either_way, add);
     if (new_lap) {
       std::vector<Vec3> round = route_line(mesh, s.route.front(), s.route, reach);

@@ -77,11 +77,13 @@ class TeacherWatch {
 
   void observe(Engine& engine);  // records this frame
   void clear() { frames_.clear(); }
-  // What the bot has seen (kReactionFrames old), projected forward over `horizon` seconds. She
-  // heads on from a waypoint a reach short of it; over a long horizon those early turns add up
-  // to seconds (`early_turns`), over a short one the forecast's slack covers them. Forecast from
-  // there, her way into a U-turn also tells which way round she turns.
-  Forecast forecast(const nav::NavMesh& mesh, float horizon, bool early_turns = false) const;
+  // How her turns are forecast. She heads on from a waypoint a reach short of it; over a long
+  // horizon those early turns add up to seconds (Early), over a short one the forecast's slack
+  // covers them (AtWaypoints). Forecast from there, her way into a U-turn also tells which way
+  // round she turns (Exact); otherwise a turn near a U-turn may go either way.
+  enum class Turns { AtWaypoints, Early, Exact };
+  // What the bot has seen (kReactionFrames old), projected forward over `horizon` seconds.
+  Forecast forecast(const nav::NavMesh& mesh, float horizon, Turns turns = Turns::AtWaypoints) const;
   bool any_sees_player() const;  // some sight ray hits the player this frame
 
  private:

@@ -406,6 +406,21 @@ TEST(CommandLine, BadAutoplayHintsSayWhereAndExitTwo) {
   }
 }
 
+// A wait the bot cannot stand on is reported with its level and place and left out, rather than
+// holding the bot beside it until the level runs out of time.
+TEST(CommandLine, AnAutoplayWaitOffTheFloorIsReportedAndSkipped) {
+  TempDir dir;
+  std::filesystem::copy(PH_SOURCE_SCENES, dir.path() / "scenes", std::filesystem::copy_options::recursive);
+  std::ofstream(dir.path() / "scenes" / "autoplay_hints.json")
+      << R"({"levels": [{"level": 13, "why": "x", "waits": [[60, 0.15, -11, 1]]}]})";
+  auto r = run_process({PH_PRANKHOUSE_EXE, "--headless", "--autoplay", "13", "--scenes", (dir.path() / "scenes").string(),
+                        "--data-dir", (dir.path() / "data").string()});
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(r.out.find("autoplay_hints.json: level 13: the wait at (60, 0.15, -11) is not on the walkable area"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("autoplay: 1 won, 0 lost"), std::string::npos) << r.out;
+}
+
 // The drive verb `autoplay` passes only on a win: anything else fails the script (exit 1) with
 // the line and what happened. The bot's seed is the line's, else the run's.
 TEST(CommandLine, TheAutoplayVerbFailsTheScriptUnlessTheBotWins) {
