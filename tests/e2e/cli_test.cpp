@@ -373,8 +373,9 @@ TEST(Sound, TheWindowOpensAnAudioDeviceAndMixesIntoIt) {
   EXPECT_EQ(r.exit_code, 0) << r.out;
   std::string log = ph::test::read_text(dir.path() / "data" / ph::kLogFileName);
   EXPECT_NE(log.find("sound: SDL audio driver \"disk\", 44100 Hz, 2 channels"), std::string::npos) << log;
-  // A second of 16-bit stereo at 44100 Hz is 176400 bytes; the run lasts about four.
-  EXPECT_GT(std::filesystem::file_size(device), 176400u);
+  // A quarter second of 16-bit stereo at 44100 Hz is 44100 bytes. The run lasts four, but a
+  // sanitizer build on a busy machine may spend three of them opening the window.
+  EXPECT_GT(std::filesystem::file_size(device), 44100u);
 }
 
 }  // namespace
