@@ -261,6 +261,9 @@ class Bot {
   uint64_t walks_until_ = 0;
   std::vector<Vec3> stands_;  // floor points a metre apart over the house and round it
   Objects door_zones_, losing_zones_;
+  uint64_t zones_version_ = UINT64_MAX;  // the engine's structure when they were looked up
+  Objects eyes_;                          // every object with a sight ray, for the trace
+  uint64_t eyes_version_ = UINT64_MAX;
 
   GameObject* player() const;
   std::vector<GameObject*> tagged(std::string_view tag) const;  // those in play
@@ -309,14 +312,17 @@ void Bot::trace_status() {
   line << "autoplay: t " << frame_ / 60 << " s at (" << f.x << ", " << f.y << ", " << f.z << "), "
        << kinds[static_cast<int>(goal_.kind)] << " " << (goal_.object ? goal_.object->path() : std::string("-")) << ", "
        << plans[static_cast<int>(plan_.kind)] << (plan_.direct ? "" : " round") << (plan_.out.empty() ? "" : " with a way out") << ", seen " << times_seen;
-  e_.for_each_object(
-      [&](GameObject& o) {
-        auto* sight = o.get<madam_raycast>();
-        if (!sight || !sight->is_active_and_enabled()) return;
-        Vec3 eye = o.transform().position(), fw = o.transform().forward();
-        line << "; teacher at (" << eye.x << ", " << eye.z << ") facing " << std::lround(glm::degrees(std::atan2(fw.x, -fw.z)));
-      },
-      false);
+  if (eyes_version_ != e_.structure_version()) {
+    eyes_version_ = e_.structure_version();
+    eyes_.clear();
+    e_.for_each_object([&](GameObject& o) { if (o.get<madam_raycast>()) eyes_.push_back(&o); }, true);
+  }
+  for_each_active(eyes_, [&](GameObject& o) {
+    auto* sight = o.get<madam_raycast>();
+    if (!sight || !sight->is_active_and_enabled()) return;
+    Vec3 eye = o.transform().position(), fw = o.transform().forward();
+    line << "; teacher at (" << eye.x << ", " << eye.z << ") facing " << std::lround(glm::degrees(std::atan2(fw.x, -fw.z)));
+  });
   e_.log(line.str());
 }
 
@@ -328,7 +334,9 @@ GameObject* Bot::player() const {
 std::vector<GameObject*> Bot::tagged(std::string_view tag) const { return e_.find_all_with_tag(tag); }
 
 void Bot::step() {
-  if (frame_ % 60 == 0) {  // a level may bring objects in as it goes
+  // A level may bring objects in as it goes: looked for again once a second, if any came or went.
+  if (frame_ % 60 == 0 && zones_version_ != e_.structure_version()) {
+    zones_version_ = e_.structure_version();
     door_zones_.clear();
     losing_zones_.clear();
     e_.for_each_object(
@@ -582,9 +590,13 @@ template <class Test> bool along(const std::vector<Vec3>& corners, Test&& test) 
 }
 
 bool into_any(const std::vector<Vec3>& corners, const std::vector<Box>& zones) {
+  if (zones.empty()) return false;  // most levels have none: no walk along the way for nothing
+  std::vector<Quat> to_local;
+  for (const Box& z : zones) to_local.push_back(glm::inverse(z.rotation));
   return along(corners, [&](Vec3 feet) {
-    for (const Box& z : zones) {
-      Vec3 local = glm::inverse(z.rotation) * (feet + Vec3(0.f, 0.9f, 0.f) - z.centre);
+    for (size_t i = 0; i < zones.size(); ++i) {
+      const Box& z = zones[i];
+      Vec3 local = to_local[i] * (feet + Vec3(0.f, 0.9f, 0.f) - z.centre);
       if (glm::all(glm::lessThan(glm::abs(local), z.half + Vec3(0.6f, 0.9f, 0.6f)))) return true;
     }
     return false;
@@ -592,6 +604,7 @@ bool into_any(const std::vector<Vec3>& corners, const std::vector<Box>& zones) {
 }
 
 bool through_any(const std::vector<Vec3>& corners, const std::vector<Vec3>& doorways) {
+  if (doorways.empty()) return false;
   return along(corners, [&](Vec3 feet) {
     for (Vec3 d : doorways)
       if (hdist(feet, d) < 0.6f && std::abs(feet.y - d.y) < 1.5f) return true;

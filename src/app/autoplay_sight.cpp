@@ -1,6 +1,7 @@
 #include "app/autoplay_sight.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -27,6 +28,8 @@ constexpr float kBodyHeight = 1.8f;
 constexpr float kStepHeight = 0.35f;   // the controller steps up this much
 constexpr float kChaseReach = 2.2f;     // closer than this to a chaser is too close (she catches at 1)
 constexpr float kBumpReach = 1.6f;      // walking into her is being seen (and caught at once)
+constexpr size_t kKeptRays = 8192;      // sight rays remembered (and as many before them)
+constexpr float kRaySlack = 0.01f;      // metres round a ray within which a change counts
 
 Vec3 flat(Vec3 v) { return {v.x, 0.f, v.z}; }
 
@@ -101,7 +104,8 @@ void walk_poses(const std::vector<Vec3>& line, Vec3 facing, float speed, float s
 }  // namespace
 
 void TeacherWatch::observe(Engine& engine) {
-  if (observed_++ % 60 == 0) {
+  if (observed_++ % 60 == 0 && eyes_version_ != engine.structure_version()) {
+    eyes_version_ = engine.structure_version();
     eyes_.clear();
     engine.for_each_object([&](GameObject& o) { if (o.get<madam_raycast>()) eyes_.push_back(&o); }, true);
   }
@@ -124,23 +128,47 @@ void TeacherWatch::observe(Engine& engine) {
 }
 
 size_t TeacherWatch::RayHash::operator()(const Ray& r) const {
-  size_t h = std::hash<float>{}(r.distance);
+  // + 0: -0 and 0 are equal keys, so they hash alike.
+  uint64_t h = std::bit_cast<uint32_t>(r.distance + 0.f);
   for (float v : {r.eye.x, r.eye.y, r.eye.z, r.forward.x, r.forward.y, r.forward.z})
-    h = h * 1000003u ^ std::hash<float>{}(v);
-  return h;
+    h = (h ^ std::bit_cast<uint32_t>(v + 0.f)) * 0x100000001b3ull;
+  return static_cast<size_t>(h ^ (h >> 29));
 }
 
 // The first solid along her sight, the player's own capsule aside (a spot is tested for where the
 // player may stand later, not where it stands now).
 float TeacherWatch::sight_length(Engine& e, Vec3 eye, Vec3 forward, float distance, uint32_t player_body) const {
-  if (rays_frame_ != observed_) {
+  const physics::World& world = e.physics();
+  const physics::BodyId ignore = player_body ? player_body : physics::kNoBody;
+  const uint64_t now = world.solid_change_stamp();
+  if (ignore != rays_ignore_) {
     rays_.clear();
-    rays_frame_ = observed_;
+    older_rays_.clear();
+    rays_ignore_ = ignore;
   }
-  auto [it, fresh] = rays_.try_emplace(Ray{eye, forward, distance}, distance);
-  if (fresh)
-    if (auto hit = e.physics().raycast(eye, forward, distance, player_body ? player_body : physics::kNoBody)) it->second = hit->distance;
-  return it->second;
+  const Ray ray{eye, forward, distance};
+  auto it = rays_.find(ray);
+  if (it == rays_.end()) {
+    if (rays_.size() >= kKeptRays) {
+      older_rays_ = std::move(rays_);
+      rays_.clear();
+    }
+    auto old = older_rays_.find(ray);
+    it = rays_.emplace(ray, old == older_rays_.end() ? Cast{-1.f, 0} : old->second).first;
+  }
+  Cast& c = it->second;
+  if (c.length >= 0.f && c.stamp != now) {
+    // Anything solid that changed along the ray up to where it stopped may change where it stops.
+    const Vec3 end = eye + forward * c.length;
+    const Vec3 lo = glm::min(eye, end) - kRaySlack, hi = glm::max(eye, end) + kRaySlack;
+    if (c.stamp <= now && !world.solid_changed_near(lo, hi, c.stamp, ignore)) c.stamp = now;
+    else c.length = -1.f;
+  }
+  if (c.length < 0.f) {
+    auto hit = world.raycast(eye, forward, distance, ignore);
+    c = {hit ? hit->distance : distance, now};
+  }
+  return c.length;
 }
 
 std::vector<GameObject*> TeacherWatch::eyes() const {
@@ -168,6 +196,8 @@ Forecast TeacherWatch::forecast(const nav::NavMesh& mesh, float horizon, Turns t
     f.target_ = p->transform().position();
     if (auto* cc = p->get<CharacterController>()) player_body = cc->body;
   }
+  f.watch_ = this;
+  f.player_body_ = player_body;
   const float span = horizon + f.delay_;
 
   // Her whole round, from every waypoint to the next: the same from lap to lap, so made again
@@ -181,14 +211,19 @@ Forecast TeacherWatch::forecast(const nav::NavMesh& mesh, float horizon, Turns t
       continue;
     }
     const float eye_height = s.eye.y - s.feet.y;
+    // Her round is kept for a while, so its sights are cast now, while the world is as it is; the
+    // forecast's own are cast as the bot asks, before anything has moved.
     auto pose = [&](float t, Vec3 feet, Vec3 forward, bool still) {
       Vec3 eye = feet + Vec3(0.f, eye_height, 0.f);
-      return TeacherPose{t, eye, forward, sight_length(e, eye, forward, s.distance, player_body), still};
+      return TeacherPose::at(t, eye, forward, sight_length(e, eye, forward, s.distance, player_body), s.distance, still);
     };
-    auto add = [&](float t, Vec3 feet, Vec3 forward) { f.poses_.push_back(pose(t, feet, forward, false)); };
+    auto later = [&](float t, Vec3 feet, Vec3 forward, bool still) {
+      return TeacherPose::at(t, feet + Vec3(0.f, eye_height, 0.f), forward, -1.f, s.distance, still);
+    };
+    auto add = [&](float t, Vec3 feet, Vec3 forward) { f.poses_.push_back(later(t, feet, forward, false)); };
     // Standing where she is, looking where she looks: she may not walk on at once.
     if (!s.moving) {
-      for (float t = 0; t <= span; t += 4 * kPoseStep) f.poses_.push_back(pose(t, s.feet, s.forward, true));
+      for (float t = 0; t <= span; t += 4 * kPoseStep) f.poses_.push_back(later(t, s.feet, s.forward, true));
       if (new_lap) lap->push_back(pose(0, s.feet, s.forward, true));
     }
     if (s.route.empty()) continue;
@@ -213,16 +248,43 @@ Forecast TeacherWatch::forecast(const nav::NavMesh& mesh, float horizon, Turns t
   return f;
 }
 
+namespace {
+constexpr float kMarginNear = 0.25f, kMarginPerMetre = 0.06f, kMarginStill = 0.1f;  // her facing's wobble
+constexpr float kBoundsSlack = 0.05f;  // far beyond the rounding of the full test
+}  // namespace
+
+TeacherPose TeacherPose::at(float t, Vec3 eye, Vec3 forward, float distance, float reach, bool still) {
+  TeacherPose p{t, eye, forward, distance, still, reach};
+  // Her body's reach round her eye, and the band along her sight as wide as its widest margin
+  // (a cast sight is never longer than her reach).
+  const float far = (distance >= 0.f ? distance : reach) + kBodyRadius;
+  const float margin = kBodyRadius + (still ? kMarginStill : kMarginNear + kMarginPerMetre * std::max(far, 0.f));
+  const Vec2 eye2{eye.x, eye.z}, f2{forward.x, forward.z};
+  const Vec2 a = eye2 - f2 * kBodyRadius, b = eye2 + f2 * far;
+  p.lo = glm::min(glm::min(a, b) - margin, eye2 - kBumpReach) - kBoundsSlack;
+  p.hi = glm::max(glm::max(a, b) + margin, eye2 + kBumpReach) + kBoundsSlack;
+  return p;
+}
+
 // Whether her sight from the pose, or her body, meets a player standing at `feet`.
-bool Forecast::sees(const TeacherPose& p, Vec3 feet) {
+float Forecast::sight(const TeacherPose& p) const {
+  if (p.distance < 0.f) p.distance = watch_->sight_length(Engine::get(), p.eye, p.forward, p.reach, player_body_);
+  return p.distance;
+}
+
+bool Forecast::sees(const TeacherPose& p, Vec3 feet) const {
+  // Both tests below need the feet within 3.1 m under her eye and inside her bounds.
+  if (feet.x < p.lo.x || feet.x > p.hi.x || feet.z < p.lo.y || feet.z > p.hi.y || feet.y > p.eye.y + kBoundsSlack ||
+      feet.y < p.eye.y - 3.1f - kBoundsSlack)
+    return false;
   if (glm::length(flat(feet - p.eye)) < kBumpReach && std::abs(feet.y + 1.6f - p.eye.y) < 1.5f) return true;
   // The ray passes over or under (on stairs the body rides up to a step above the feet).
   if (p.eye.y < feet.y || p.eye.y > feet.y + kBodyHeight + kStepHeight) return false;
   Vec3 w = flat(feet - p.eye);
   float along = glm::dot(w, p.forward);
-  if (along < -kBodyRadius || along > p.distance + kBodyRadius) return false;  // behind her, or hidden
+  if (along < -kBodyRadius || along > p.reach + kBodyRadius || along > sight(p) + kBodyRadius) return false;  // behind her, or hidden
   float side = glm::length(w - p.forward * along);
-  float margin = kBodyRadius + (p.still ? 0.1f : 0.25f + 0.06f * along);  // her facing wobbles with her steps
+  float margin = kBodyRadius + (p.still ? kMarginStill : kMarginNear + kMarginPerMetre * along);  // her facing wobbles with her steps
   return side <= margin;
 }
 
@@ -230,7 +292,15 @@ bool Forecast::lap_safe(Vec3 feet) const {
   return !lap_ || std::none_of(lap_->begin(), lap_->end(), [&](const TeacherPose& p) { return sees(p, feet); });
 }
 
-bool Forecast::danger(Vec3 feet, float t) const {
+namespace {
+const TeacherPose& pose_of(const TeacherPose& p) { return p; }
+const TeacherPose& pose_of(const TeacherPose* p) { return *p; }
+}  // namespace
+
+bool Forecast::danger(Vec3 feet, float t) const { return danger_among(poses_, feet, t); }
+
+// `poses`: in time order, every one of poses_ that may see `feet`.
+template <class Poses> bool Forecast::danger_among(const Poses& poses, Vec3 feet, float t) const {
   const float at = t + delay_;
   // Timing is a guess: she dawdles at waypoints and steps round others. The further ahead, the
   // wider the window.
@@ -246,14 +316,27 @@ bool Forecast::danger(Vec3 feet, float t) const {
   if (t < 0.5f)
     for (Vec3 w : walkers_)
       if (glm::length(flat(feet - w)) < kBumpReach && std::abs(feet.y - w.y) < 1.5f) return true;
-  auto lo = std::lower_bound(poses_.begin(), poses_.end(), at - slack,
-                             [](const TeacherPose& p, float v) { return p.t < v; });
-  for (auto it = lo; it != poses_.end() && it->t <= at + slack; ++it)
-    if (sees(*it, feet)) return true;
+  auto lo = std::lower_bound(poses.begin(), poses.end(), at - slack,
+                             [](const auto& p, float v) { return pose_of(p).t < v; });
+  for (auto it = lo; it != poses.end() && pose_of(*it).t <= at + slack; ++it)
+    if (sees(pose_of(*it), feet)) return true;
   return false;
 }
 
 float Forecast::first_danger(const std::vector<Vec3>& corners, float speed, float start, float stay) const {
+  // Only the poses whose bounds meet the walk's can see a spot of it.
+  Vec3 lo{INFINITY}, hi{-INFINITY};
+  for (Vec3 c : corners) {
+    lo = glm::min(lo, c);
+    hi = glm::max(hi, c);
+  }
+  const float pad = 2 * kBoundsSlack;
+  std::vector<const TeacherPose*> near;
+  for (const TeacherPose& p : poses_)
+    if (p.lo.x <= hi.x + pad && p.hi.x >= lo.x - pad && p.lo.y <= hi.z + pad && p.hi.y >= lo.z - pad &&
+        lo.y <= p.eye.y + pad && hi.y >= p.eye.y - 3.1f - pad)
+      near.push_back(&p);
+  auto danger = [&](Vec3 feet, float at) { return danger_among(near, feet, at); };
   float t = start;
   for (size_t i = 0; i + 1 < corners.size(); ++i) {
     Vec3 a = corners[i], b = corners[i + 1];

@@ -42,8 +42,16 @@ struct TeacherPose {
   float t;
   Vec3 eye;
   Vec3 forward;
-  float distance;
+  // How far she sees before a wall: cast only when a spot near enough asks (most poses are far
+  // from every spot the bot thinks of); below 0 until then.
+  mutable float distance;
   bool still = false;  // standing: her facing does not wobble
+  float reach = 0;     // how far she sees with nothing in the way
+  // The floor (x, z) where a player may be seen from the pose, a little fattened: feet outside it
+  // are not seen, without the sums of the full test.
+  Vec2 lo{0.f}, hi{0.f};
+  // `distance` < 0: to be cast when asked.
+  static TeacherPose at(float t, Vec3 eye, Vec3 forward, float distance, float reach, bool still);
 };
 
 class Forecast {
@@ -61,8 +69,12 @@ class Forecast {
 
  private:
   friend class TeacherWatch;
-  static bool sees(const TeacherPose& p, Vec3 feet);
+  bool sees(const TeacherPose& p, Vec3 feet) const;
+  float sight(const TeacherPose& p) const;  // its distance, cast now if not yet
+  template <class Poses> bool danger_among(const Poses& poses, Vec3 feet, float t) const;
   std::vector<TeacherPose> poses_;   // every teacher, in time order
+  const class TeacherWatch* watch_ = nullptr;  // who casts the sight rays
+  uint32_t player_body_ = 0;         // ... past the player's own capsule
   std::shared_ptr<const std::vector<TeacherPose>> lap_;  // every teacher, once round her route
   std::vector<Vec3> chasers_;        // feet of the teachers running after the player
   std::vector<Vec3> walkers_;        // feet of every teacher (a bump is as bad as a look)
@@ -72,6 +84,8 @@ class Forecast {
 };
 
 class TeacherWatch {
+  friend class Forecast;
+
  public:
   static constexpr int kReactionFrames = 12;  // 0.2 s at 60 frames a second
 
@@ -89,12 +103,14 @@ class TeacherWatch {
  private:
   std::deque<std::vector<TeacherSeen>> frames_;
   std::vector<Ref<GameObject>> eyes_;  // the objects with a sight ray, looked up once a second
+  uint64_t eyes_version_ = UINT64_MAX; // ... when the engine's objects may have changed
   uint64_t observed_ = 0;
   std::vector<GameObject*> eyes() const;  // those of them in play
   mutable std::shared_ptr<const std::vector<TeacherPose>> lap_;  // her round, made now and then
   mutable uint64_t lap_made_ = 0;
-  // Sight lengths cast this frame, by eye and facing: she stands and sweeps on the same spot, and
-  // a second forecast of the frame walks the same first steps.
+  // Sight lengths cast, by eye and facing, kept while nothing solid near the ray has changed
+  // since (the physics world's change stamps): she stands and sweeps on the same spot, a second
+  // forecast of the frame walks the same first steps, and her round is the same round each time.
   struct Ray {
     Vec3 eye, forward;
     float distance;
@@ -103,8 +119,14 @@ class TeacherWatch {
   struct RayHash {
     size_t operator()(const Ray& r) const;
   };
-  mutable std::unordered_map<Ray, float, RayHash> rays_;
-  mutable uint64_t rays_frame_ = 0;
+  struct Cast {
+    float length;
+    uint64_t stamp;  // the world's change stamp when the length was last known right
+  };
+  using Casts = std::unordered_map<Ray, Cast, RayHash>;
+  // The rays of late, and those before them: what is not asked for again is let go.
+  mutable Casts rays_, older_rays_;
+  mutable uint32_t rays_ignore_ = 0;
   float sight_length(Engine& e, Vec3 eye, Vec3 forward, float distance, uint32_t player_body) const;
 };
 

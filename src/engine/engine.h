@@ -140,6 +140,9 @@ class Engine {
   GameObject* find_with_tag(std::string_view tag);
   std::vector<GameObject*> find_all_with_tag(std::string_view tag);
   void tags_changed() { ++tags_version_; }
+  // Moves on whenever an object or component may have come or gone, been shown or hidden: a walk
+  // of the objects gives the same list while it stays the same.
+  uint64_t structure_version() const { return structure_version_; }
   void destroy(GameObject* o);
   void dont_destroy_on_load(GameObject* o);
   // Aliases of referenced objects for the driver: "<owner>.<field>" and unique bare field names.

@@ -10,6 +10,8 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace ph::nav::test {
 namespace {
@@ -78,6 +80,29 @@ TEST(NavMeshPaths, NothingNearbyMeansNoPointAndNoPath) {
     EXPECT_FALSE(house().floor_height(far).has_value());
     EXPECT_FALSE(house().floor_height({7, kUpper + 2.5f, 3}).has_value()) << "nearest floor is 2.5 m down";
     EXPECT_TRUE(house().nearest_point(far, {45, 2, 45}).has_value()) << "a wide enough search reaches the house";
+}
+
+// The mesh remembers recent answers; each must be the one a mesh that never answered before gives,
+// whatever was asked in between (other ends, other search boxes, more than it keeps).
+TEST(NavMeshPaths, RememberedAnswersAreTheFreshOnes) {
+    const auto fresh = NavMesh::build(two_storey());
+    const glm::vec3 far{50, 0, 50};
+    const std::vector<std::pair<glm::vec3, glm::vec3>> ends = {
+        {kStart, kUpstairs}, {kUpstairs, kStart}, {kStart, kSealed}, {kStart, far}, {kSealed, kSealed + glm::vec3(0.5f, 0, 0.5f)}};
+    std::vector<std::vector<glm::vec3>> first;
+    for (auto [a, b] : ends) first.push_back(fresh->find_path(a, b));
+    const NavMesh& mesh = house();
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> x(-9.f, 9.f);
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < ends.size(); ++i)
+            EXPECT_EQ(mesh.find_path(ends[i].first, ends[i].second), first[i]) << "query " << i << ", round " << round;
+        // The same point with a box too small to reach the floor, then with one that does.
+        EXPECT_FALSE(mesh.nearest_point(far, {1, 2, 1}).has_value());
+        EXPECT_TRUE(mesh.nearest_point(far, {45, 2, 45}).has_value());
+        EXPECT_FALSE(mesh.nearest_point(far, {1, 2, 1}).has_value());
+        for (int k = 0; k < 2500; ++k) mesh.find_path(kStart, {x(rng), 0.f, x(rng)});
+    }
 }
 
 TEST(NavMeshPaths, NonFiniteQueriesAreRejected) {

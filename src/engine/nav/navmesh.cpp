@@ -17,6 +17,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -334,23 +335,61 @@ struct NavMesh::Impl {
     int polys = 0;
     float radius = 0, height = 0, climb = 0;
 
-    // Caller holds the lock.
+    // Paths asked for again (a bot standing still asks the same ways each time it decides): the
+    // mesh never changes, so a path found once is the answer. Cleared when full. Caller holds the lock.
+    struct Ends {
+        std::array<std::uint32_t, 6> bits;
+        bool operator==(const Ends&) const = default;
+    };
+    struct EndsHash {
+        size_t operator()(const Ends& e) const {
+            Fnv1a h;
+            for (std::uint32_t b : e.bits) h.u32(b);
+            return static_cast<size_t>(h.value());
+        }
+    };
+    static constexpr size_t kKeptPaths = 2048;
+    mutable std::unordered_map<Ends, std::vector<glm::vec3>, EndsHash> paths;
+    static Ends ends(glm::vec3 a, glm::vec3 b) {
+        Ends e;
+        std::memcpy(e.bits.data(), &a.x, 12);
+        std::memcpy(e.bits.data() + 3, &b.x, 12);
+        return e;
+    }
+
+    // Caller holds the lock. The last few answers are kept: paths from one spot to many share
+    // their start, and paths to one goal their end.
     std::optional<std::pair<dtPolyRef, glm::vec3>> nearest(glm::vec3 p, glm::vec3 ext) const {
+        const Ends key = ends(p, ext);
+        for (const Snap& k : snaps)
+            if (k.key == key) return k.found;
         dtPolyRef ref = 0;
         glm::vec3 out;
-        if (dtStatusFailed(query->findNearestPoly(&p.x, &ext.x, &filter, &ref, &out.x)) || !ref) return std::nullopt;
-        return std::pair{ref, out};
+        std::optional<std::pair<dtPolyRef, glm::vec3>> found;
+        if (!dtStatusFailed(query->findNearestPoly(&p.x, &ext.x, &filter, &ref, &out.x)) && ref) found = std::pair{ref, out};
+        snaps[next_snap] = {key, found};
+        next_snap = (next_snap + 1) % snaps.size();
+        return found;
     }
+    struct Snap {
+        Ends key{};  // point and extents; all-zero bits match no query (extents are positive)
+        std::optional<std::pair<dtPolyRef, glm::vec3>> found;
+    };
+    mutable std::array<Snap, 8> snaps{};
+    mutable size_t next_snap = 0;
+    std::vector<glm::vec3> path(glm::vec3 from, glm::vec3 to) const;  // find_path unremembered
 
     // Polygon corridor between two snapped points; empty when the goal cannot be reached.
     std::vector<dtPolyRef> corridor(dtPolyRef from, glm::vec3 a, dtPolyRef to, glm::vec3 b) const {
-        std::vector<dtPolyRef> path(size_t(std::max(polys, 1)));
+        // Room for every polygon, made once: a fresh one per search was a good part of its cost.
+        std::vector<dtPolyRef>& path = corridor_room;
+        path.resize(size_t(std::max(polys, 1)));
         int n = 0;
         const dtStatus s = query->findPath(from, to, &a.x, &b.x, &filter, path.data(), &n, static_cast<int>(path.size()));
         if (dtStatusFailed(s) || n == 0 || path[size_t(n) - 1] != to) return {};  // a partial path is no path
-        path.resize(size_t(n));
-        return path;
+        return {path.begin(), path.begin() + n};
     }
+    mutable std::vector<dtPolyRef> corridor_room;
 };
 
 NavMesh::NavMesh(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -415,14 +454,23 @@ std::vector<glm::vec3> NavMesh::find_path(glm::vec3 from, glm::vec3 to) const {
     check_point("find_path", from);
     check_point("find_path", to);
     std::lock_guard lock(impl_->mutex);
-    const auto a = impl_->nearest(from, kEndpointExtents), b = impl_->nearest(to, kEndpointExtents);
+    const Impl::Ends key = Impl::ends(from, to);
+    if (auto it = impl_->paths.find(key); it != impl_->paths.end()) return it->second;
+    std::vector<glm::vec3> corners = impl_->path(from, to);
+    if (impl_->paths.size() >= Impl::kKeptPaths) impl_->paths.clear();
+    impl_->paths.emplace(key, corners);
+    return corners;
+}
+
+std::vector<glm::vec3> NavMesh::Impl::path(glm::vec3 from, glm::vec3 to) const {
+    const auto a = nearest(from, kEndpointExtents), b = nearest(to, kEndpointExtents);
     if (!a || !b) return {};
-    const std::vector<dtPolyRef> polys = impl_->corridor(a->first, a->second, b->first, b->second);
+    const std::vector<dtPolyRef> polys = corridor(a->first, a->second, b->first, b->second);
     if (polys.empty()) return {};
     std::vector<glm::vec3> corners(polys.size() + 2);  // a straight path has at most one corner per portal
     int n = 0;
-    if (dtStatusFailed(impl_->query->findStraightPath(&a->second.x, &b->second.x, polys.data(), int(polys.size()),
-                                                      &corners[0].x, nullptr, nullptr, &n, int(corners.size()))))
+    if (dtStatusFailed(query->findStraightPath(&a->second.x, &b->second.x, polys.data(), int(polys.size()),
+                                               &corners[0].x, nullptr, nullptr, &n, int(corners.size()))))
         return {};
     corners.resize(size_t(n));
     return corners;
