@@ -159,9 +159,8 @@ float TeacherWatch::sight_length(Engine& e, Vec3 eye, Vec3 forward, float distan
   Cast& c = it->second;
   if (c.length >= 0.f && c.stamp != now) {
     // Anything solid that changed along the ray up to where it stopped may change where it stops.
-    const Vec3 end = eye + forward * c.length;
-    const Vec3 lo = glm::min(eye, end) - kRaySlack, hi = glm::max(eye, end) + kRaySlack;
-    if (c.stamp <= now && !world.solid_changed_near(lo, hi, c.stamp, ignore)) c.stamp = now;
+    if (c.stamp <= now && !world.solid_changed_along(eye, eye + forward * c.length, kRaySlack, c.stamp, ignore))
+      c.stamp = now;
     else c.length = -1.f;
   }
   if (c.length < 0.f) {

@@ -465,6 +465,32 @@ TEST(SolidChanges, SeenOnlyNearTheBoxAfterTheStampAndNeverForTriggersOrTheIgnore
   EXPECT_TRUE(w.solid_changed_near(lo, hi, stamp)) << "too old to know: answered as changed";
 }
 
+// Along a diagonal segment, whose box is a whole square: only a change the segment meets counts.
+TEST(SolidChanges, AlongASegmentOnlyWhatItMeets) {
+  struct Case {
+    const char* what;
+    glm::vec3 to;  // where a small box moves, from 50 m along -z (the bounds of both ends count)
+    bool seen;
+  };
+  const Case cases[] = {
+      {"on the segment", {5, 0, 5}, true},
+      {"in its box, off the segment", {8, 0, 2}, false},
+      {"just past its end", {10.6f, 0, 10.6f}, false},
+      {"within the pad of its end", {10.3f, 0, 10.3f}, true},
+      {"over it, out of reach", {5, 3, 5}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    const BodyId b = w.add(box(c.to - glm::vec3(0, 0, 50), {0.25f, 0.25f, 0.25f}, Motion::Kinematic));
+    const uint64_t stamp = w.solid_change_stamp();
+    move_to(w, b, c.to);
+    EXPECT_EQ(w.solid_changed_along({0, 0, 0}, {10, 0, 10}, 0.1f, stamp), c.seen);
+    EXPECT_FALSE(w.solid_changed_along({0, 0, 0}, {10, 0, 10}, 0.1f, stamp, b)) << "the ignored body";
+    EXPECT_FALSE(w.solid_changed_along({0, 0, 0}, {10, 0, 10}, 0.1f, w.solid_change_stamp()));
+  }
+}
+
 TEST(Transforms, ScaleRotationAndCenterPlaceTheShape) {
   World w;
   BodyDef d = box({10, 0, 0}, {0.5f, 0.5f, 0.5f});

@@ -375,6 +375,8 @@ struct World::Impl {
   static constexpr std::size_t kKeptChanges = 512;
   std::deque<SolidChange> changes;
   uint64_t change_stamp = 0;
+  // Whether a change after `since`, by a body other than `ignore`, has bounds that meet(lo, hi).
+  template <class Meets> bool solid_changed(uint64_t since, BodyId ignore, Meets&& meets) const;
 
   static void bounds(const Body& b, glm::vec3& lo, glm::vec3& hi) {
     btVector3 mn, mx;
@@ -704,14 +706,39 @@ void World::step() { impl_->step(); }
 
 uint64_t World::solid_change_stamp() const { return impl_->change_stamp; }
 
-bool World::solid_changed_near(glm::vec3 lo, glm::vec3 hi, uint64_t since, BodyId ignore) const {
-  const auto& changes = impl_->changes;
-  if (since == impl_->change_stamp) return false;
+template <class Meets> bool World::Impl::solid_changed(uint64_t since, BodyId ignore, Meets&& meets) const {
+  if (since == change_stamp) return false;
   if (changes.empty() || changes.front().stamp > since + 1) return true;  // older than what is kept
   for (auto it = changes.rbegin(); it != changes.rend() && it->stamp > since; ++it)
-    if (it->body != ignore && glm::all(glm::lessThanEqual(it->lo, hi)) && glm::all(glm::lessThanEqual(lo, it->hi)))
-      return true;
+    if (it->body != ignore && meets(it->lo, it->hi)) return true;
   return false;
+}
+
+bool World::solid_changed_near(glm::vec3 lo, glm::vec3 hi, uint64_t since, BodyId ignore) const {
+  return impl_->solid_changed(since, ignore, [&](glm::vec3 clo, glm::vec3 chi) {
+    return glm::all(glm::lessThanEqual(clo, hi)) && glm::all(glm::lessThanEqual(lo, chi));
+  });
+}
+
+// A long ray across a room has a box as big as the room; the segment itself meets far fewer.
+bool World::solid_changed_along(glm::vec3 from, glm::vec3 to, float pad, uint64_t since, BodyId ignore) const {
+  const glm::vec3 d = to - from;
+  return impl_->solid_changed(since, ignore, [&](glm::vec3 clo, glm::vec3 chi) {
+    float enter = 0.f, leave = 1.f;
+    for (int axis = 0; axis < 3; ++axis) {
+      const float lo = clo[axis] - pad, hi = chi[axis] + pad;
+      if (d[axis] == 0.f) {
+        if (from[axis] < lo || from[axis] > hi) return false;
+        continue;
+      }
+      float t0 = (lo - from[axis]) / d[axis], t1 = (hi - from[axis]) / d[axis];
+      if (t0 > t1) std::swap(t0, t1);
+      enter = std::max(enter, t0);
+      leave = std::min(leave, t1);
+      if (enter > leave) return false;
+    }
+    return true;
+  });
 }
 const std::vector<Event>& World::events() const { return impl_->events; }
 

@@ -107,6 +107,8 @@ class World {
   // next stamp. Whether one other than `ignore` touched the box [lo, hi] after stamp `since`:
   uint64_t solid_change_stamp() const;
   bool solid_changed_near(glm::vec3 lo, glm::vec3 hi, uint64_t since, BodyId ignore = kNoBody) const;
+  // ... touched the segment from-to (a ray up to where it stopped), its bounds fattened by `pad`.
+  bool solid_changed_along(glm::vec3 from, glm::vec3 to, float pad, uint64_t since, BodyId ignore = kNoBody) const;
   const std::vector<Event>& events() const;     // of the last step, in id order
 
   // Nearest enabled solid body within max_length (may be infinite); skips bodies whose shape
