@@ -229,6 +229,12 @@ SceneBuilder::SceneBuilder() {
       detailed_[d][p] = make_mesh(static_cast<Primitive>(p), kDetails[d].segments, kDetails[d].rings);
     detailed_.back()[p] = make_mesh(static_cast<Primitive>(p));
   }
+  const MeshData box = make_mesh(Primitive::Box);
+  for (size_t q = 0; q < box_faces_.size(); ++q) {
+    box_faces_[q].vertices.assign(box.vertices.begin() + static_cast<ptrdiff_t>(q * 4 * 7),
+                                  box.vertices.begin() + static_cast<ptrdiff_t>((q + 1) * 4 * 7));
+    for (size_t k = 0; k < 6; ++k) box_faces_[q].indices.push_back(box.indices[q * 6 + k] - static_cast<uint32_t>(q * 4));
+  }
 }
 
 std::vector<const Light*> shaded_lights(const Frame& f) {
@@ -336,6 +342,9 @@ bool under_moving(const DrawItem& it, const ShadowLookup& s) {
   }
   return lo.x <= s.moving_rect.z && lo.y <= s.moving_rect.w && hi.x >= s.moving_rect.x && hi.y >= s.moving_rect.y;
 }
+uint32_t lamp_features(uint32_t lamps) {
+  return (lamps > 0 ? shade::kPointLights : 0) | (lamps > 1 ? shade::kMoreLamps : 0);
+}
 }  // namespace
 
 void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, const std::vector<const Light*>& lights,
@@ -359,13 +368,36 @@ void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, const std::
     if (!(it.colour.a > 0) || !frustum.sees(it) || occlusion_.hides(it)) continue;
     const glm::vec3 d = glm::vec3(it.model[3]) - eye;
     Placed p{glm::dot(d, d), i, 0, lights_reaching(it, lights)};
-    if (material_of(it).layer != 0) p.features |= shade::kTexture;
-    if (p.lights[2] > 0) p.features |= shade::kPointLights;
-    if (shadow) {
-      p.features |= shade::kSun;
-      if (shadow->moving && under_moving(it, *shadow)) p.features |= shade::kMovingShadow;
+    const uint32_t textured = material_of(it).layer != 0 ? shade::kTexture : 0;
+    const uint32_t sun = !shadow ? 0 : shadow->moving && under_moving(it, *shadow) ? shade::kSun | shade::kMovingShadow : shade::kSun;
+    p.features = textured | sun | lamp_features(p.lights[2]);
+    if (it.colour.a < 1) {
+      blended_.push_back(p);
+    } else if (it.primitive == Primitive::Box && (shadow || p.lights[2] > 0)) {
+      // Each face shaded with what reaches it: no sun on a face turned from it (its sun is
+      // black), no lamp where none reaches. Faces that come out alike stay together.
+      const std::array<LightList, 6> per_face = p.lights[2] > 0 ? face_lights(it, lights) : std::array<LightList, 6>{};
+      const size_t first = opaque_.size();
+      for (uint32_t q = 0; q < 6; ++q) {
+        const int axis = static_cast<int>(q / 2);
+        const bool positive = q % 2 == 0;  // the mesh's faces: +X -X +Y -Y +Z -Z
+        const glm::vec3 normal = glm::transpose(glm::inverse(glm::mat3(it.model)))[axis] * (positive ? 1.f : -1.f) / nonzero(it.size[axis]);
+        const bool lit = shadow && glm::dot(normal, shadow->toward_sun) > 0;
+        const uint32_t features = textured | (lit ? sun : 0) | lamp_features(per_face[static_cast<size_t>(axis * 2 + (positive ? 1 : 0))][2]);
+        auto same = std::find_if(opaque_.begin() + static_cast<ptrdiff_t>(first), opaque_.end(),
+                                 [&](const Placed& o) { return o.features == features; });
+        if (same != opaque_.end()) {
+          same->faces |= 1u << q;
+        } else {
+          Placed face = p;
+          face.features = features;
+          face.faces = 1u << q;
+          opaque_.push_back(face);
+        }
+      }
+    } else {
+      opaque_.push_back(p);
     }
-    (it.colour.a < 1 ? blended_ : opaque_).push_back(p);
   }
   // Near to far lets the depth test skip hidden fragments; blending needs far to near. The
   // opaque ones are drawn a shading at a time, in the order the shadings first come near to far.
@@ -394,7 +426,13 @@ void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, const std::
     std::array<LightList, 6> faces;
     const bool by_face = it.primitive == Primitive::Box && p.lights[2] > 0;
     if (by_face) faces = face_lights(it, lights);
-    append(mesh, place(it, eye), it.colour, p.lights, material_of(it), out, by_face ? &faces : nullptr);
+    const Placement placement = place(it, eye);
+    if (p.faces == kAllFaces) {
+      append(mesh, placement, it.colour, p.lights, material_of(it), out, by_face ? &faces : nullptr);
+      return;
+    }
+    for (size_t q = 0; q < box_faces_.size(); ++q)
+      if (p.faces & (1u << q)) append(box_faces_[q], placement, it.colour, p.lights, material_of(it), out, by_face ? &faces : nullptr);
   };
   for (const Placed& p : opaque_) {
     if (out.runs.empty() || out.runs.back().features != p.features) out.runs.push_back({p.features, out.indices.size(), 0});

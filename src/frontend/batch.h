@@ -35,14 +35,16 @@ namespace shade {
 inline constexpr uint32_t kTexture = 1;       // a material's texture (else the plain colour)
 inline constexpr uint32_t kSun = 2;           // the shadowed sun
 inline constexpr uint32_t kMovingShadow = 4;  // and the moving casters' shadows, where they may fall
-inline constexpr uint32_t kPointLights = 8;   // lamps reach it
+inline constexpr uint32_t kPointLights = 8;   // a lamp reaches it
 inline constexpr uint32_t kBlend = 16;        // translucent
-inline constexpr uint32_t kCount = 32;
+inline constexpr uint32_t kMoreLamps = 32;    // and more than one lamp
+inline constexpr uint32_t kCount = 64;
 }  // namespace shade
 
 // Where the sun's shadow maps lie, for the items that look them up.
 struct ShadowLookup {
   glm::mat4 to_map{1.f};     // world -> the maps' texture coordinates
+  glm::vec3 toward_sun{0.f};  // unit; a box's faces turned away from it look nothing up
   bool moving = false;       // the moving map has casters,
   glm::vec4 moving_rect{0.f};  // inside this patch of it (min xy, max xy)
 };
@@ -101,7 +103,10 @@ class SceneBuilder {
     size_t item;
     uint32_t features;
     std::array<uint32_t, 3> lights;
+    uint32_t faces = kAllFaces;  // a box's faces drawn with these features, bits in its mesh's order
   };
+  static constexpr uint32_t kAllFaces = 63;
+  std::array<MeshData, 6> box_faces_;  // the box mesh's faces, each its own mesh
   std::vector<Placed> opaque_, blended_;
   OcclusionMap occlusion_;
   std::vector<uint64_t> seen_, seen_before_;  // caster hashes of this and the last split, sorted

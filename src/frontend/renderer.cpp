@@ -56,7 +56,7 @@ constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 static_assert(kMaxMaterials + 1 == 64, "the scene shader's u_texture_gain has a place for each layer");
 // The scene's shaders come in variants (shade:: features in batch.h), each compiled with only
 // the lines its features need: FEATURE_TEXTURE, FEATURE_SUN, FEATURE_MOVING_SHADOW,
-// FEATURE_POINT_LIGHTS, FEATURE_BLEND.
+// FEATURE_POINT_LIGHTS, FEATURE_MORE_LAMPS, FEATURE_BLEND.
 constexpr const char* kSceneVs = R"(
 layout(location = 0) in vec3 a_pos;  // world space
 layout(location = 1) in vec3 a_normal;
@@ -72,13 +72,23 @@ uniform vec4 u_light_col[16];  // colour * intensity; w: range
 uniform int u_directional;     // lights [0, u_directional) are directional and reach every item
 uniform int u_shadowed;        // the light the shadow maps belong to, -1 for none
 uniform vec3 u_texture_gain[64];  // per layer: 1 / the texture's mean, so the mean is the tint
+#ifdef FEATURE_POINT_LIGHTS
+uniform vec3 u_room_min[16];   // point lights stop at the faces of their room
+uniform vec3 u_room_max[16];
+// The face's first lamp, the same over it: a software rasteriser reads these once a triangle,
+// where an index into the uniforms is a read per pixel.
+flat out vec4 v_lamp_at;      // position; w: 1 / its range squared, 0 for no range
+flat out vec3 v_lamp_colour;  // black where no lamp reaches the face
+flat out vec3 v_lamp_min;
+flat out vec3 v_lamp_max;
+#endif
 out vec3 v_base;  // the light that needs nothing per pixel (ambient, unshadowed directional lights) times the albedo
 out vec3 v_sun;   // the shadowed light, as it falls where nothing is in its way, times the albedo
 out vec3 v_shadow;
 out vec3 v_world;
 out vec3 v_normal;
-out vec3 v_albedo;
-out float v_alpha;
+flat out vec3 v_albedo;  // the same over an item
+flat out float v_alpha;
 flat out uvec3 v_lights;
 out vec2 v_uv;
 flat out uint v_layer;
@@ -109,6 +119,14 @@ void main() {
   v_base = base * v_albedo;
   v_sun = sun * v_albedo;
   v_lights = a_lights;
+#ifdef FEATURE_POINT_LIGHTS
+  int first = int(a_lights.x & 15u);
+  float range = u_light_col[first].w;
+  v_lamp_at = vec4(u_light_vec[first].xyz, range > 0.0 ? 1.0 / (range * range) : 0.0);
+  v_lamp_colour = a_lights.z > 0u ? u_light_col[first].rgb : vec3(0.0);
+  v_lamp_min = u_room_min[first];
+  v_lamp_max = u_room_max[first];
+#endif
   v_uv = a_uv;
   v_layer = a_layer;
   gl_Position = u_view_proj * vec4(a_pos, 1.0);
@@ -133,20 +151,34 @@ uniform vec4 u_moving_rect;    // where on the maps the moving casters are: min 
 #ifdef FEATURE_POINT_LIGHTS
 in vec3 v_world;
 in vec3 v_normal;
-in vec3 v_albedo;
+flat in vec3 v_albedo;
+flat in vec4 v_lamp_at;
+flat in vec3 v_lamp_colour;
+flat in vec3 v_lamp_min;
+flat in vec3 v_lamp_max;
+// A lamp's light on the pixel (`n` of unit length), none outside its room.
+vec3 lamp(vec4 at, vec3 colour, vec3 room_min, vec3 room_max, vec3 n) {
+  vec3 d = at.xyz - v_world;
+  float dist2 = max(dot(d, d), 1e-8);
+  float x = clamp(1.0 - dist2 * at.w, 0.0, 1.0);
+  float inside = float(all(greaterThanEqual(v_world, room_min)) && all(lessThanEqual(v_world, room_max)));
+  return colour * (inside * x * x * max(dot(n, d), 0.0) * inversesqrt(dist2));
+}
+#ifdef FEATURE_MORE_LAMPS
 flat in uvec3 v_lights;  // the point lights that reach this item: 4-bit indices (8 in x, 8 in y), z of them
 uniform vec4 u_light_vec[16];
 uniform vec4 u_light_col[16];
-uniform vec3 u_room_min[16];   // point lights stop at the faces of their room
+uniform vec3 u_room_min[16];
 uniform vec3 u_room_max[16];
+#endif
 #endif
 #ifdef FEATURE_TEXTURE
 in vec2 v_uv;
 flat in uint v_layer;
-uniform sampler2DArray u_textures;  // sRGB
+uniform sampler2DArray u_textures;  // linear
 #endif
 #ifdef FEATURE_BLEND
-in float v_alpha;
+flat in float v_alpha;
 #endif
 void main() {
   vec3 c = v_base;
@@ -161,20 +193,15 @@ void main() {
 #endif
 #ifdef FEATURE_POINT_LIGHTS
   vec3 n = normalize(v_normal);
-  vec3 lamps = vec3(0.0);
-  for (uint k = 0u; k < v_lights.z; ++k) {
+  vec3 lamps = lamp(v_lamp_at, v_lamp_colour, v_lamp_min, v_lamp_max, n);
+#ifdef FEATURE_MORE_LAMPS
+  for (uint k = 1u; k < v_lights.z; ++k) {
     int i = int(((k < 8u ? v_lights.x : v_lights.y) >> (4u * (k & 7u))) & 15u);
-    if (any(lessThan(v_world, u_room_min[i])) || any(greaterThan(v_world, u_room_max[i]))) continue;
-    vec3 d = u_light_vec[i].xyz - v_world;
-    float dist = length(d);
-    float att = 1.0;
     float range = u_light_col[i].w;
-    if (range > 0.0) {
-      float x = clamp(1.0 - (dist * dist) / (range * range), 0.0, 1.0);
-      att = x * x;
-    }
-    lamps += u_light_col[i].rgb * att * max(dot(n, d / max(dist, 1e-4)), 0.0);
+    vec4 at = vec4(u_light_vec[i].xyz, range > 0.0 ? 1.0 / (range * range) : 0.0);
+    lamps += lamp(at, u_light_col[i].rgb, u_room_min[i], u_room_max[i], n);
   }
+#endif
   c += v_albedo * lamps;
 #endif
 #ifdef FEATURE_TEXTURE
@@ -509,7 +536,8 @@ const Renderer::Impl::SceneProgram& Renderer::Impl::scene_program(uint32_t featu
                                                     {shade::kSun, "FEATURE_SUN"},
                                                     {shade::kMovingShadow, "FEATURE_MOVING_SHADOW"},
                                                     {shade::kPointLights, "FEATURE_POINT_LIGHTS"},
-                                                    {shade::kBlend, "FEATURE_BLEND"}};
+                                                    {shade::kBlend, "FEATURE_BLEND"},
+                                                    {shade::kMoreLamps, "FEATURE_MORE_LAMPS"}};
   for (const auto& [bit, name] : names)
     if (features & bit) prefix += std::string("#define ") + name + "\n";
   p.id = link(kSceneVs, kSceneFs, "scene", prefix.c_str());
@@ -731,6 +759,7 @@ void Renderer::Impl::draw_scene(const Frame& f, int w, int h) {
   if (shadowed >= 0) {
     shadow.to_map = draw_shadow_maps(f, *lights[static_cast<size_t>(shadowed)], shadow_map_px(quality), shadow.moving);
     shadow.moving_rect = moving_rect;
+    shadow.toward_sun = -glm::normalize(lights[static_cast<size_t>(shadowed)]->direction);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, w, h);
   }
@@ -826,13 +855,22 @@ float srgb_to_linear(uint8_t v) {
   return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
 
-// The mean of an sRGB image in linear light, per channel.
-glm::vec3 linear_mean(const RgbaImage& img) {
-  std::array<float, 256> lut{};
-  for (int i = 0; i < 256; ++i) lut[i] = srgb_to_linear(static_cast<uint8_t>(i));
+// An sRGB image's texels in linear light, 8 bits a channel, alpha as it is. A software rasteriser
+// decodes every sRGB texel it filters; these it reads as they are. The textures are mid-tones
+// under a tint, where 8 linear bits band no more than the display does.
+std::vector<uint8_t> linear_texels(const RgbaImage& img) {
+  std::array<uint8_t, 256> lut{};
+  for (int i = 0; i < 256; ++i) lut[static_cast<size_t>(i)] = static_cast<uint8_t>(std::lround(srgb_to_linear(static_cast<uint8_t>(i)) * 255.f));
+  std::vector<uint8_t> out(img.rgba.size());
+  for (size_t i = 0; i < img.rgba.size(); ++i) out[i] = i % 4 == 3 ? img.rgba[i] : lut[img.rgba[i]];
+  return out;
+}
+
+// The mean of linear texels, per channel.
+glm::vec3 linear_mean(const std::vector<uint8_t>& rgba) {
   glm::dvec3 sum(0.0);
-  for (size_t i = 0; i + 3 < img.rgba.size(); i += 4) sum += glm::dvec3(lut[img.rgba[i]], lut[img.rgba[i + 1]], lut[img.rgba[i + 2]]);
-  return glm::vec3(sum / static_cast<double>(img.rgba.size() / 4));
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) sum += glm::dvec3(rgba[i], rgba[i + 1], rgba[i + 2]);
+  return glm::vec3(sum / (255.0 * static_cast<double>(std::max<size_t>(rgba.size() / 4, 1))));
 }
 
 }  // namespace
@@ -845,7 +883,7 @@ void Renderer::Impl::upload_textures(int px, const std::vector<const RgbaImage*>
   const GLsizei count = static_cast<GLsizei>(layers.size() + 1);
   texture_levels = 1;
   while ((px >> texture_levels) > 0) ++texture_levels;
-  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_SRGB8_ALPHA8, px, px, count, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, px, px, count, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, texture_levels - 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const std::vector<uint8_t> white(static_cast<size_t>(px) * px * 4, 255);
@@ -853,10 +891,11 @@ void Renderer::Impl::upload_textures(int px, const std::vector<const RgbaImage*>
   texture_px = 0;
   for (GLsizei k = 0; k < count; ++k) {
     const RgbaImage* img = k == 0 ? nullptr : layers[static_cast<size_t>(k - 1)];
+    const std::vector<uint8_t> texels = img ? linear_texels(*img) : std::vector<uint8_t>();
     glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, k, px, px, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                    img ? img->rgba.data() : white.data());
+                    img ? texels.data() : white.data());
     if (!img) continue;
-    texture_gain[static_cast<size_t>(k)] = 1.f / glm::max(linear_mean(*img), glm::vec3(1e-3f));
+    texture_gain[static_cast<size_t>(k)] = 1.f / glm::max(linear_mean(texels), glm::vec3(1e-3f));
     texture_px = px;
   }
   glGenerateMipmap(GL_TEXTURE_2D_ARRAY);

@@ -50,13 +50,17 @@ TEST(SceneBatch, RunsShadeEachItemWithWhatItNeeds) {
       {Primitive::Box, at(0, -8), {1, 1, 1, 0.5f}, glm::vec3(0.5f), 0},   // translucent, textured
   };
   const glm::mat4 vp = projection_matrix(f.camera, 16.f / 9.f) * view_matrix(f.camera);
-  const ShadowLookup sun;
-  for (const ShadowLookup* shadow : {static_cast<const ShadowLookup*>(nullptr), &sun}) {
+  // A sun behind the camera shades the faces toward it; a lamp's box takes it on the faces it reaches.
+  ShadowLookup sun;
+  sun.toward_sun = {0.f, 0.f, 1.f};
+  const ShadowLookup* const shadows[] = {nullptr, &sun};
+  for (const ShadowLookup* shadow : shadows) {
     SceneBatch out;
     builder.build(f, vp, lights, out, shadow);
-    const uint32_t s = shadow ? shade::kSun : 0;
-    const std::vector<uint32_t> want = {shade::kTexture | s, s, shade::kPointLights | s, shade::kTexture | s,
-                                        shade::kBlend | shade::kTexture | s};
+    const uint32_t t = shade::kTexture, s = shadow ? shade::kSun : 0, l = shade::kPointLights;
+    const std::vector<uint32_t> want =
+        shadow ? std::vector<uint32_t>{t, t | s, 0, s, l, l | s, t, t | s, shade::kBlend | t | s}
+               : std::vector<uint32_t>{t, 0, l, t, shade::kBlend | t};
     std::vector<uint32_t> got;
     size_t next = 0;
     for (const SceneBatch::Run& r : out.runs) {
