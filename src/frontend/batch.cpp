@@ -83,49 +83,67 @@ float bounding_radius(const DrawItem& it) {
   return 0.5f * (glm::length(m[0] * it.size.x) + glm::length(m[1] * it.size.y) + glm::length(m[2] * it.size.z));
 }
 
-// How near a point comes to the item: to its box where the item is a box or a plane on
-// square axes (floors and walls are long, so a sphere round them would reach every lamp), else
-// to its bounding sphere. Never more than the distance to any point of the item.
-float distance_to(const DrawItem& it, glm::vec3 p) {
-  const glm::vec3 c(it.model[3]);
-  if (it.primitive == Primitive::Box || it.primitive == Primitive::Plane) {
-    glm::vec3 axis[3];
-    float half[3];
-    for (int i = 0; i < 3; ++i) {
-      const glm::vec3 a = glm::vec3(it.model[i]) * it.size[i];
-      half[i] = 0.5f * glm::length(a);
-      axis[i] = half[i] > 1e-9f ? a / (2.f * half[i]) : glm::vec3(0.f);
-    }
-    const bool square = std::abs(glm::dot(axis[0], axis[1])) < 1e-4f && std::abs(glm::dot(axis[0], axis[2])) < 1e-4f &&
-                        std::abs(glm::dot(axis[1], axis[2])) < 1e-4f;
-    if (square) {
-      glm::vec3 nearest = c;
-      for (int i = 0; i < 3; ++i) nearest += axis[i] * std::clamp(glm::dot(p - c, axis[i]), -half[i], half[i]);
-      return glm::distance(p, nearest);
-    }
+// An item's shape as the lamps see it, worked out once for all of them: its box where it is a
+// box or a plane on square axes (floors and walls are long, so a sphere round them would reach
+// every lamp), else its bounding sphere.
+struct Reach {
+  glm::vec3 centre{0.f};
+  glm::vec3 axis[3];  // unit, or 0 along a flat side
+  float half[3];      // metres from the centre along each axis
+  bool square = false;
+  float radius = 0;        // of the bounding sphere
+  glm::vec3 extent{0.f};   // half the world-aligned bounding box
+};
+
+Reach reach_of(const DrawItem& it) {
+  Reach r;
+  r.centre = glm::vec3(it.model[3]);
+  for (int i = 0; i < 3; ++i) {
+    const glm::vec3 a = glm::vec3(it.model[i]) * it.size[i];
+    r.half[i] = 0.5f * glm::length(a);
+    r.axis[i] = r.half[i] > 1e-9f ? a / (2.f * r.half[i]) : glm::vec3(0.f);
+    r.extent += glm::abs(a) * 0.5f;
   }
-  return std::max(0.f, glm::distance(p, c) - bounding_radius(it));
+  r.radius = bounding_radius(it);
+  r.square = (it.primitive == Primitive::Box || it.primitive == Primitive::Plane) &&
+             std::abs(glm::dot(r.axis[0], r.axis[1])) < 1e-4f && std::abs(glm::dot(r.axis[0], r.axis[2])) < 1e-4f &&
+             std::abs(glm::dot(r.axis[1], r.axis[2])) < 1e-4f;
+  return r;
 }
 
-// Whether the item's bounding box meets the light's room (the shader stops the light at its faces).
-bool meets_room(const DrawItem& it, const Light& l) {
-  const glm::mat3 m(it.model);
-  const glm::vec3 c(it.model[3]);
-  glm::vec3 half(0.f);
-  for (int i = 0; i < 3; ++i) half += glm::abs(m[i] * it.size[i]) * 0.5f;
-  return glm::all(glm::lessThanEqual(c - half, l.room_max)) && glm::all(glm::lessThanEqual(l.room_min, c + half));
+// A box's face (axis, side 0 for -, 1 for +) as a flat box of its own.
+Reach face_of(const Reach& box, int axis, int side) {
+  Reach f = box;
+  f.centre += box.axis[axis] * (side ? box.half[axis] : -box.half[axis]);
+  f.extent -= glm::abs(box.axis[axis]) * box.half[axis];
+  f.half[axis] = 0.f;
+  f.radius -= box.half[axis];
+  return f;
 }
 
-// The shaded point lights whose light can fall on the item. A point light adds nothing at its range
-// or beyond, nor outside its room, so one the item lies wholly outside of is left out; the sum
-// over the rest is the sum over all of them.
-std::array<uint32_t, 3> lights_reaching(const DrawItem& it, const std::vector<const Light*>& lights) {
+// How near a point comes to the shape; never more than the distance to any point of the item.
+float distance_to(const Reach& r, glm::vec3 p) {
+  if (!r.square) return std::max(0.f, glm::distance(p, r.centre) - r.radius);
+  glm::vec3 nearest = r.centre;
+  for (int i = 0; i < 3; ++i) nearest += r.axis[i] * std::clamp(glm::dot(p - r.centre, r.axis[i]), -r.half[i], r.half[i]);
+  return glm::distance(p, nearest);
+}
+
+// Whether the shape's bounding box meets the light's room (the shader stops the light at its faces).
+bool meets_room(const Reach& r, const Light& l) {
+  return glm::all(glm::lessThanEqual(r.centre - r.extent, l.room_max)) && glm::all(glm::lessThanEqual(l.room_min, r.centre + r.extent));
+}
+
+// The shaded point lights whose light can fall on the shape. A point light adds nothing at its
+// range or beyond, nor outside its room, so one the shape lies wholly outside of is left out; the
+// sum over the rest is the sum over all of them.
+std::array<uint32_t, 3> lights_reaching(const Reach& r, const std::vector<const Light*>& lights) {
   std::array<uint32_t, 3> out{0, 0, 0};
   for (size_t i = 0; i < lights.size(); ++i) {
     const Light& l = *lights[i];
     // Directional lights reach every item; the shader takes them apart.
-    const bool reaches = l.kind == Light::Point &&
-                         (!(l.range > 0.f) || distance_to(it, l.position) < l.range + 1e-3f) && meets_room(it, l);
+    const bool reaches = l.kind == Light::Point && meets_room(r, l) &&
+                         (!(l.range > 0.f) || distance_to(r, l.position) < l.range + 1e-3f);
     if (!reaches) continue;
     const uint32_t k = out[2]++;
     out[k / 8] |= static_cast<uint32_t>(i) << (4 * (k % 8));
@@ -170,17 +188,22 @@ void surface_uv(const float* v, const Placement& p, float per_metre, float* uv) 
 using LightList = std::array<uint32_t, 3>;
 
 // A box's faces, -X +X -Y +Y -Z +Z: the lights of each alone, so the outside face of a wall does
-// not loop over the room's lamps behind it.
-std::array<LightList, 6> face_lights(const DrawItem& it, const std::vector<const Light*>& lights) {
+// not loop over the room's lamps behind it. Only the lamps that reach the box can reach a face.
+std::array<LightList, 6> face_lights(const Reach& box, const LightList& reaching, const std::vector<const Light*>& lights) {
+  std::vector<const Light*> some;
+  std::array<uint32_t, 16> index{};
+  for (uint32_t k = 0; k < reaching[2]; ++k) {
+    index[k] = (reaching[k / 8] >> (4 * (k % 8))) & 15u;
+    some.push_back(lights[index[k]]);
+  }
   std::array<LightList, 6> out;
   for (int axis = 0; axis < 3; ++axis)
     for (int side = 0; side < 2; ++side) {
-      DrawItem face = it;
-      face.size[axis] = 0.f;
-      glm::vec3 shift(0.f);
-      shift[axis] = (side ? 0.5f : -0.5f) * it.size[axis];
-      face.model = glm::translate(it.model, shift);
-      out[static_cast<size_t>(axis * 2 + side)] = lights_reaching(face, lights);
+      const LightList local = lights_reaching(face_of(box, axis, side), some);
+      LightList& list = out[static_cast<size_t>(axis * 2 + side)];
+      list = {0, 0, local[2]};
+      for (uint32_t k = 0; k < local[2]; ++k)
+        list[k / 8] |= index[(local[k / 8] >> (4 * (k % 8))) & 15u] << (4 * (k % 8));
     }
   return out;
 }
@@ -367,7 +390,8 @@ void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, const std::
     const DrawItem& it = f.items[i];
     if (!(it.colour.a > 0) || !frustum.sees(it) || occlusion_.hides(it)) continue;
     const glm::vec3 d = glm::vec3(it.model[3]) - eye;
-    Placed p{glm::dot(d, d), i, 0, lights_reaching(it, lights)};
+    const Reach reach = reach_of(it);
+    Placed p{glm::dot(d, d), i, 0, lights_reaching(reach, lights)};
     const uint32_t textured = material_of(it).layer != 0 ? shade::kTexture : 0;
     const uint32_t sun = !shadow ? 0 : shadow->moving && under_moving(it, *shadow) ? shade::kSun | shade::kMovingShadow : shade::kSun;
     p.features = textured | sun | lamp_features(p.lights[2]);
@@ -376,7 +400,7 @@ void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, const std::
     } else if (it.primitive == Primitive::Box && (shadow || p.lights[2] > 0)) {
       // Each face shaded with what reaches it: no sun on a face turned from it (its sun is
       // black), no lamp where none reaches. Faces that come out alike stay together.
-      const std::array<LightList, 6> per_face = p.lights[2] > 0 ? face_lights(it, lights) : std::array<LightList, 6>{};
+      const std::array<LightList, 6> per_face = p.lights[2] > 0 ? face_lights(reach, p.lights, lights) : std::array<LightList, 6>{};
       const size_t first = opaque_.size();
       for (uint32_t q = 0; q < 6; ++q) {
         const int axis = static_cast<int>(q / 2);
@@ -425,7 +449,7 @@ void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, const std::
     const MeshData& mesh = detailed_[level][static_cast<int>(it.primitive)];
     std::array<LightList, 6> faces;
     const bool by_face = it.primitive == Primitive::Box && p.lights[2] > 0;
-    if (by_face) faces = face_lights(it, lights);
+    if (by_face) faces = face_lights(reach_of(it), p.lights, lights);
     const Placement placement = place(it, eye);
     if (p.faces == kAllFaces) {
       append(mesh, placement, it.colour, p.lights, material_of(it), out, by_face ? &faces : nullptr);
