@@ -350,21 +350,6 @@ void SceneBuilder::check(const Frame& f) const {
 }
 
 namespace {
-// Whether the item's box, seen from the sun, may fall on the moving casters' patch of the maps.
-bool under_moving(const DrawItem& it, const ShadowLookup& s) {
-  const glm::mat3 m(it.model);
-  glm::vec3 half(0.f);
-  for (int i = 0; i < 3; ++i) half += glm::abs(m[i] * it.size[i]) * 0.5f;
-  const glm::vec3 c(it.model[3]);
-  glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-  for (int corner = 0; corner < 8; ++corner) {
-    const glm::vec3 sign((corner & 1) ? 1.f : -1.f, (corner & 2) ? 1.f : -1.f, (corner & 4) ? 1.f : -1.f);
-    const glm::vec2 t(s.to_map * glm::vec4(c + sign * half, 1.f));
-    lo = glm::min(lo, t);
-    hi = glm::max(hi, t);
-  }
-  return lo.x <= s.moving_rect.z && lo.y <= s.moving_rect.w && hi.x >= s.moving_rect.x && hi.y >= s.moving_rect.y;
-}
 uint32_t lamp_features(uint32_t lamps) {
   return (lamps > 0 ? shade::kPointLights : 0) | (lamps > 1 ? shade::kMoreLamps : 0);
 }
@@ -393,7 +378,7 @@ void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, const std::
     const Reach reach = reach_of(it);
     Placed p{glm::dot(d, d), i, 0, lights_reaching(reach, lights)};
     const uint32_t textured = material_of(it).layer != 0 ? shade::kTexture : 0;
-    const uint32_t sun = !shadow ? 0 : shadow->moving && under_moving(it, *shadow) ? shade::kSun | shade::kMovingShadow : shade::kSun;
+    const uint32_t sun = shadow ? shade::kSun : 0;
     p.features = textured | sun | lamp_features(p.lights[2]);
     if (it.colour.a < 1) {
       blended_.push_back(p);

@@ -34,7 +34,6 @@ std::vector<const Light*> shaded_lights(const Frame& f);
 namespace shade {
 inline constexpr uint32_t kTexture = 1;       // a material's texture (else the plain colour)
 inline constexpr uint32_t kSun = 2;           // the shadowed sun
-inline constexpr uint32_t kMovingShadow = 4;  // and the moving casters' shadows, where they may fall
 inline constexpr uint32_t kPointLights = 8;   // a lamp reaches it
 inline constexpr uint32_t kBlend = 16;        // translucent
 inline constexpr uint32_t kMoreLamps = 32;    // and more than one lamp
@@ -45,8 +44,6 @@ inline constexpr uint32_t kCount = 64;
 struct ShadowLookup {
   glm::mat4 to_map{1.f};     // world -> the maps' texture coordinates
   glm::vec3 toward_sun{0.f};  // unit; a box's faces turned away from it look nothing up
-  bool moving = false;       // the moving map has casters,
-  glm::vec4 moving_rect{0.f};  // inside this patch of it (min xy, max xy)
 };
 
 struct SceneBatch {

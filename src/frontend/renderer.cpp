@@ -55,8 +55,8 @@ constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 
 static_assert(kMaxMaterials + 1 == 64, "the scene shader's u_texture_gain has a place for each layer");
 // The scene's shaders come in variants (shade:: features in batch.h), each compiled with only
-// the lines its features need: FEATURE_TEXTURE, FEATURE_SUN, FEATURE_MOVING_SHADOW,
-// FEATURE_POINT_LIGHTS, FEATURE_MORE_LAMPS, FEATURE_BLEND.
+// the lines its features need: FEATURE_TEXTURE, FEATURE_SUN, FEATURE_POINT_LIGHTS,
+// FEATURE_MORE_LAMPS, FEATURE_BLEND.
 constexpr const char* kSceneVs = R"(
 layout(location = 0) in vec3 a_pos;  // world space
 layout(location = 1) in vec3 a_normal;
@@ -142,11 +142,7 @@ out vec4 o_colour;
 #ifdef FEATURE_SUN
 in vec3 v_sun;
 in vec3 v_shadow;
-uniform sampler2DShadow u_shadow_still;
-#ifdef FEATURE_MOVING_SHADOW
-uniform sampler2DShadow u_shadow_moving;
-uniform vec4 u_moving_rect;    // where on the maps the moving casters are: min xy, max xy
-#endif
+uniform sampler2DShadow u_shadow;
 #endif
 #ifdef FEATURE_POINT_LIGHTS
 in vec3 v_world;
@@ -184,12 +180,7 @@ void main() {
   vec3 c = v_base;
 #ifdef FEATURE_SUN
   vec3 at = vec3(v_shadow.xy, min(v_shadow.z, 1.0));
-  float lit = texture(u_shadow_still, at);
-#ifdef FEATURE_MOVING_SHADOW
-  if (all(greaterThanEqual(at.xy, u_moving_rect.xy)) && all(lessThanEqual(at.xy, u_moving_rect.zw)))
-    lit = min(lit, texture(u_shadow_moving, at));
-#endif
-  c += v_sun * lit;
+  c += v_sun * texture(u_shadow, at);
 #endif
 #ifdef FEATURE_POINT_LIGHTS
   vec3 n = normalize(v_normal);
@@ -333,7 +324,7 @@ struct Renderer::Impl {
   struct SceneProgram {
     GLuint id = 0;
     GLint view_proj, view, ambient, fog_colour, fog_density, light_vec, light_col, textures, texture_gain, room_min,
-        room_max, shadow_matrix, shadowed, directional, shadow_still, shadow_moving, moving_rect;
+        room_max, shadow_matrix, shadowed, directional, shadow;
   };
   std::array<SceneProgram, shade::kCount> scene_progs{};
   const SceneProgram& scene_program(uint32_t features);
@@ -344,13 +335,15 @@ struct Renderer::Impl {
   GLuint scene_vao = 0, scene_vbo = 0, scene_ebo = 0;
   GLuint quad_vao = 0, quad_vbo = 0;
   GLuint caster_vao = 0, caster_vbo = 0, caster_ebo = 0;
-  // The sun's shadows in two maps over one square: what stood still, drawn again only when that
-  // changes, and what moves, drawn every frame.
+  // The sun's shadows over one square: what stood still, drawn again only when that changes, and
+  // the map looked up, a copy of it with what moves drawn over it every frame. Each pixel then
+  // looks up one map; where the moving casters were the frame before, the copy is mended first.
   struct ShadowMap {
     GLuint fbo = 0, tex = 0;
     int px = 0;
   };
-  ShadowMap still_map, moving_map;
+  ShadowMap still_map, sun_map;
+  glm::vec4 sun_map_moving{0.f};  // the patch (0..1) where the sun map differs from the still one
   SceneBuilder::Casters split;
   uint64_t still_drawn_key = 0;  // of the still map's content; 0: nothing drawn yet
   Quality quality = Quality::High;
@@ -380,13 +373,14 @@ struct Renderer::Impl {
   int picture_w() const { return drawn ? drawn_w : target_w(); }
   int picture_h() const { return drawn ? drawn_h : target_h(); }
   void draw_scene(const Frame& f, int w, int h);
-  // Draws the casters into the shadow maps; returns world -> map coordinates. `moving` tells
-  // whether the moving map has anything in it.
-  glm::mat4 draw_shadow_maps(const Frame& f, const Light& sun, int px, bool& moving);
-  glm::vec4 moving_rect{0.f};  // where on the maps the moving casters are, 0..1
+  // Draws the casters into the shadow maps; returns world -> map coordinates.
+  glm::mat4 draw_shadow_maps(const Frame& f, const Light& sun, int px);
   void size_shadow_map(ShadowMap& map, int px, GLint unit);
-  // Into the whole map, or only the part of it inside `rect` (0..1).
+  // Into the whole map, cleared first, or only over the part of it inside `rect` (0..1), over
+  // what is there.
   void draw_casters(const ShadowMap& map, const glm::mat4& light_view_proj, const glm::vec4* rect = nullptr);
+  // The still map's texels inside `rect` (0..1) into the sun map.
+  void copy_still(const glm::vec4& rect);
   void draw_ui(const Frame& f, int w, int h);
   void upload_textures(int px, const std::vector<const RgbaImage*>& layers);
   void apply_texture_cap();
@@ -405,7 +399,7 @@ Renderer::Impl::~Impl() {
     glDeleteVertexArrays(1, &caster_vao);
     glDeleteBuffers(1, &caster_vbo);
     glDeleteBuffers(1, &caster_ebo);
-    for (ShadowMap* m : {&still_map, &moving_map}) {
+    for (ShadowMap* m : {&still_map, &sun_map}) {
       glDeleteFramebuffers(1, &m->fbo);
       glDeleteTextures(1, &m->tex);
     }
@@ -534,7 +528,6 @@ const Renderer::Impl::SceneProgram& Renderer::Impl::scene_program(uint32_t featu
   std::string prefix = "#version 330 core\n";
   const std::pair<uint32_t, const char*> names[] = {{shade::kTexture, "FEATURE_TEXTURE"},
                                                     {shade::kSun, "FEATURE_SUN"},
-                                                    {shade::kMovingShadow, "FEATURE_MOVING_SHADOW"},
                                                     {shade::kPointLights, "FEATURE_POINT_LIGHTS"},
                                                     {shade::kBlend, "FEATURE_BLEND"},
                                                     {shade::kMoreLamps, "FEATURE_MORE_LAMPS"}};
@@ -556,9 +549,7 @@ const Renderer::Impl::SceneProgram& Renderer::Impl::scene_program(uint32_t featu
   p.shadow_matrix = at("u_shadow_matrix");
   p.shadowed = at("u_shadowed");
   p.directional = at("u_directional");
-  p.shadow_still = at("u_shadow_still");
-  p.shadow_moving = at("u_shadow_moving");
-  p.moving_rect = at("u_moving_rect");
+  p.shadow = at("u_shadow");
   return p;
 }
 
@@ -625,7 +616,26 @@ void Renderer::Impl::size_shadow_map(ShadowMap& map, int px, GLint unit) {
   if (status != GL_FRAMEBUFFER_COMPLETE)
     throw RenderError("the " + std::to_string(px) + " px shadow map is incomplete (status " + std::to_string(status) + ")");
   map.px = px;
-  if (&map == &still_map) still_drawn_key = 0;
+  still_drawn_key = 0;  // either map made anew: draw the still one again and copy it whole
+}
+
+namespace {
+// The texels of `map` that `rect` (0..1: min xy, max xy) touches: x0, y0, x1, y1.
+glm::ivec4 texels(const Renderer::Impl::ShadowMap& map, const glm::vec4& rect) {
+  const float px = static_cast<float>(map.px);
+  const int x0 = std::max(0, static_cast<int>(std::floor(rect.x * px))), y0 = std::max(0, static_cast<int>(std::floor(rect.y * px)));
+  const int x1 = std::min(map.px, static_cast<int>(std::ceil(rect.z * px))), y1 = std::min(map.px, static_cast<int>(std::ceil(rect.w * px)));
+  return {x0, y0, std::max(x0, x1), std::max(y0, y1)};
+}
+}  // namespace
+
+void Renderer::Impl::copy_still(const glm::vec4& rect) {
+  const glm::ivec4 r = texels(sun_map, rect);
+  if (r.z <= r.x || r.w <= r.y) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, still_map.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, sun_map.fbo);
+  glBlitFramebuffer(r.x, r.y, r.z, r.w, r.x, r.y, r.z, r.w, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void Renderer::Impl::draw_casters(const ShadowMap& map, const glm::mat4& light_view_proj, const glm::vec4* rect) {
@@ -633,13 +643,12 @@ void Renderer::Impl::draw_casters(const ShadowMap& map, const glm::mat4& light_v
   glViewport(0, 0, map.px, map.px);
   glDepthMask(GL_TRUE);
   if (rect) {
-    const float px = static_cast<float>(map.px);
-    const int x0 = std::max(0, static_cast<int>(std::floor((*rect).x * px))), y0 = std::max(0, static_cast<int>(std::floor((*rect).y * px)));
-    const int x1 = std::min(map.px, static_cast<int>(std::ceil((*rect).z * px))), y1 = std::min(map.px, static_cast<int>(std::ceil((*rect).w * px)));
+    const glm::ivec4 r = texels(map, *rect);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    glScissor(r.x, r.y, r.z - r.x, r.w - r.y);
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
   }
-  glClear(GL_DEPTH_BUFFER_BIT);
   if (casters.indices.empty()) {
     glDisable(GL_SCISSOR_TEST);
     return;
@@ -667,9 +676,9 @@ void Renderer::Impl::draw_casters(const ShadowMap& map, const glm::mat4& light_v
   glBindVertexArray(0);
 }
 
-glm::mat4 Renderer::Impl::draw_shadow_maps(const Frame& f, const Light& sun, int px, bool& moving) {
-  size_shadow_map(still_map, px, kShadowUnit);
-  size_shadow_map(moving_map, px / 2, kShadowUnit + 1);
+glm::mat4 Renderer::Impl::draw_shadow_maps(const Frame& f, const Light& sun, int px) {
+  size_shadow_map(still_map, px, kShadowUnit + 1);
+  size_shadow_map(sun_map, px, kShadowUnit);
   builder.split_casters(f, split);
   const glm::vec3 travel = glm::normalize(sun.direction);
   const glm::vec3 up = std::abs(travel.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
@@ -721,23 +730,25 @@ glm::mat4 Renderer::Impl::draw_shadow_maps(const Frame& f, const Light& sun, int
     builder.build_casters(f, split.still, light_view_proj, -travel, casters);
     draw_casters(still_map, light_view_proj);
     still_drawn_key = key;
+    sun_map_moving = glm::vec4(0, 0, 1, 1);
   }
+  copy_still(sun_map_moving);
+  sun_map_moving = glm::vec4(0.f);
   const glm::mat4 to_texture = glm::translate(glm::mat4(1.f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.f), glm::vec3(0.5f));
   const glm::mat4 shadow_matrix = to_texture * light_view_proj;
   builder.build_casters(f, split.moving, light_view_proj, -travel, casters);
-  moving = !casters.indices.empty();
-  if (moving) {
-    // Only the patch the moving casters fall on is drawn and looked up; a texel more on each side
-    // keeps the filtered edge.
+  if (!casters.indices.empty()) {
+    // Only the patch the moving casters fall on is drawn, and mended the next frame; a texel more
+    // on each side keeps the filtered edge.
     glm::vec2 lo2(1.f), hi2(0.f);
     for (const SceneVertex& v : casters.vertices) {
       const glm::vec2 t(shadow_matrix * glm::vec4(v.pos[0], v.pos[1], v.pos[2], 1.f));
       lo2 = glm::min(lo2, t);
       hi2 = glm::max(hi2, t);
     }
-    const float texel = 2.f / static_cast<float>(moving_map.px);
-    moving_rect = glm::clamp(glm::vec4(lo2 - texel, hi2 + texel), 0.f, 1.f);
-    draw_casters(moving_map, light_view_proj, &moving_rect);
+    const float texel = 2.f / static_cast<float>(sun_map.px);
+    sun_map_moving = glm::clamp(glm::vec4(lo2 - texel, hi2 + texel), 0.f, 1.f);
+    draw_casters(sun_map, light_view_proj, &sun_map_moving);
   }
   return shadow_matrix;
 }
@@ -757,8 +768,7 @@ void Renderer::Impl::draw_scene(const Frame& f, int w, int h) {
   const int shadowed = shadow_map_px(quality) > 0 ? shadowed_light(lights) : -1;
   ShadowLookup shadow;
   if (shadowed >= 0) {
-    shadow.to_map = draw_shadow_maps(f, *lights[static_cast<size_t>(shadowed)], shadow_map_px(quality), shadow.moving);
-    shadow.moving_rect = moving_rect;
+    shadow.to_map = draw_shadow_maps(f, *lights[static_cast<size_t>(shadowed)], shadow_map_px(quality));
     shadow.toward_sun = -glm::normalize(lights[static_cast<size_t>(shadowed)]->direction);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, w, h);
@@ -808,16 +818,12 @@ void Renderer::Impl::draw_scene(const Frame& f, int w, int h) {
     glUniformMatrix4fv(p.shadow_matrix, 1, GL_FALSE, glm::value_ptr(shadow.to_map));
     glUniform1i(p.shadowed, shadowed);
     glUniform1i(p.directional, directional);
-    glUniform1i(p.shadow_still, kShadowUnit);
-    glUniform1i(p.shadow_moving, kShadowUnit + 1);
-    glUniform4fv(p.moving_rect, 1, glm::value_ptr(shadow.moving_rect));
+    glUniform1i(p.shadow, kShadowUnit);
   };
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D_ARRAY, texture_array);
   glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-  glBindTexture(GL_TEXTURE_2D, shadowed >= 0 ? still_map.tex : 0);
-  glActiveTexture(GL_TEXTURE0 + kShadowUnit + 1);
-  glBindTexture(GL_TEXTURE_2D, shadow.moving ? moving_map.tex : 0);
+  glBindTexture(GL_TEXTURE_2D, shadowed >= 0 ? sun_map.tex : 0);
   glActiveTexture(GL_TEXTURE0);
 
   glEnable(GL_DEPTH_TEST);
@@ -1132,7 +1138,7 @@ void Renderer::set_quality(std::optional<Quality> q) {
   set_texture_size_cap(texture_cap_px(want));
   // The shadow maps' filtering follows the quality: make them again.
   impl_->make_current();
-  for (Impl::ShadowMap* m : {&impl_->still_map, &impl_->moving_map}) m->px = 0;
+  for (Impl::ShadowMap* m : {&impl_->still_map, &impl_->sun_map}) m->px = 0;
   impl_->still_drawn_key = 0;
 }
 Quality Renderer::quality() const { return impl_->quality; }
