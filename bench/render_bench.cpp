@@ -41,15 +41,15 @@ void BM_WindowedFrame(benchmark::State& state) {
   std::vector<double> micros;
   // All threads' CPU, the renderer's own included: on a shared machine it tells changes apart
   // where the wall time drowns in other work.
-  auto process_cpu_us = [] {
+  auto cpu_us = [](clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
   };
   // The first second uploads the textures, compiles the shaders and draws the still shadow map
   // once: the level's own frames are what follows.
   for (int i = 0; i < 60; ++i) g.engine->frame();
-  const double cpu_start = process_cpu_us();
+  const double cpu_start = cpu_us(CLOCK_PROCESS_CPUTIME_ID), main_start = cpu_us(CLOCK_THREAD_CPUTIME_ID);
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     g.engine->frame();
@@ -57,7 +57,10 @@ void BM_WindowedFrame(benchmark::State& state) {
   }
   state.counters["p50_us"] = ph::FrameStats::percentile(micros, 0.5);
   state.counters["p99_us"] = ph::FrameStats::percentile(micros, 0.99);
-  state.counters["cpu_us"] = (process_cpu_us() - cpu_start) / static_cast<double>(std::max<size_t>(micros.size(), 1));
+  const double frames = static_cast<double>(std::max<size_t>(micros.size(), 1));
+  state.counters["cpu_us"] = (cpu_us(CLOCK_PROCESS_CPUTIME_ID) - cpu_start) / frames;
+  // The game's own thread alone: what the rasteriser's threads cannot take off it.
+  state.counters["main_us"] = (cpu_us(CLOCK_THREAD_CPUTIME_ID) - main_start) / frames;
   if (!g.still_playing("sample scene")) state.SkipWithError("the level ended during the measure");
 }
 BENCHMARK(BM_WindowedFrame)->ArgNames({"quality", "view"})->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
