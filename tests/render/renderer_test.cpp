@@ -234,6 +234,31 @@ TEST_F(Render, LightsReachOnlyTheFacesAndDistancesTheyShould) {
   }
 }
 
+// The lamps that reach a face add up, in linear light, however many there are: the first and each
+// after it counted once.
+TEST_F(Render, TheLampsOnAFaceAddUp) {
+  Frame f = base_frame();
+  f.ambient = glm::vec3(0.1f);
+  f.items.push_back(box_at({0, 0, -3}));
+  auto linear = [&](const std::vector<Light>& lights) {
+    f.lights = lights;
+    draw(f);
+    const float r = static_cast<float>(centre().r) / 255.f;
+    return r * r;  // the shader's display curve is a square root
+  };
+  auto lamp = [](float x, float intensity) { return Light{Light::Point, {x, 0.3f, 0}, {}, glm::vec3(1), intensity, 6.f}; };
+  const float none = linear({});
+  const std::vector<Light> lamps = {lamp(-0.6f, 0.15f), lamp(0.5f, 0.1f), lamp(0.f, 0.12f)};
+  float sum = 0;
+  for (const Light& l : lamps) {
+    const float alone = linear({l}) - none;
+    EXPECT_GT(alone, 0.02f) << "a lamp alone lights the face";
+    sum += alone;
+  }
+  EXPECT_NEAR(linear({lamps[0], lamps[1]}) - none, sum - (linear({lamps[2]}) - none), 0.01f) << "two lamps";
+  EXPECT_NEAR(linear(lamps) - none, sum, 0.015f) << "three lamps";
+}
+
 // Lights are picked per item by how near the item comes to them: a long turned slab whose middle
 // lies far beyond a lamp's range is still lit where its end passes under the lamp.
 TEST_F(Render, ALampLightsTheEndOfALongTurnedSlabUnderIt) {
