@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -137,7 +138,7 @@ bool meets_room(const Reach& r, const Light& l) {
 // The shaded point lights whose light can fall on the shape. A point light adds nothing at its
 // range or beyond, nor outside its room, so one the shape lies wholly outside of is left out; the
 // sum over the rest is the sum over all of them.
-std::array<uint32_t, 3> lights_reaching(const Reach& r, const std::vector<const Light*>& lights) {
+std::array<uint32_t, 3> lights_reaching(const Reach& r, std::span<const Light* const> lights) {
   std::array<uint32_t, 3> out{0, 0, 0};
   for (size_t i = 0; i < lights.size(); ++i) {
     const Light& l = *lights[i];
@@ -190,16 +191,16 @@ using LightList = std::array<uint32_t, 3>;
 // A box's faces, -X +X -Y +Y -Z +Z: the lights of each alone, so the outside face of a wall does
 // not loop over the room's lamps behind it. Only the lamps that reach the box can reach a face.
 std::array<LightList, 6> face_lights(const Reach& box, const LightList& reaching, const std::vector<const Light*>& lights) {
-  std::vector<const Light*> some;
-  std::array<uint32_t, 16> index{};
+  std::array<const Light*, kMaxLights> some{};
+  std::array<uint32_t, kMaxLights> index{};
   for (uint32_t k = 0; k < reaching[2]; ++k) {
     index[k] = (reaching[k / 8] >> (4 * (k % 8))) & 15u;
-    some.push_back(lights[index[k]]);
+    some[k] = lights[index[k]];
   }
   std::array<LightList, 6> out;
   for (int axis = 0; axis < 3; ++axis)
     for (int side = 0; side < 2; ++side) {
-      const LightList local = lights_reaching(face_of(box, axis, side), some);
+      const LightList local = lights_reaching(face_of(box, axis, side), std::span(some.data(), reaching[2]));
       LightList& list = out[static_cast<size_t>(axis * 2 + side)];
       list = {0, 0, local[2]};
       for (uint32_t k = 0; k < local[2]; ++k)
@@ -364,6 +365,7 @@ void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, const std::
   out.runs.clear();
   opaque_.clear();
   blended_.clear();
+  face_lists_.clear();
   const glm::vec3 eye = f.camera.position;
   const Frustum frustum(view_proj);
   static const MaterialLayout plain;
@@ -385,12 +387,18 @@ void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, const std::
     } else if (it.primitive == Primitive::Box && (shadow || p.lights[2] > 0)) {
       // Each face shaded with what reaches it: no sun on a face turned from it (its sun is
       // black), no lamp where none reaches. Faces that come out alike stay together.
-      const std::array<LightList, 6> per_face = p.lights[2] > 0 ? face_lights(reach, p.lights, lights) : std::array<LightList, 6>{};
+      if (p.lights[2] > 0) {
+        p.face_lights = static_cast<uint32_t>(face_lists_.size());
+        face_lists_.push_back(face_lights(reach, p.lights, lights));
+      }
+      static const std::array<LightList, 6> none{};
+      const std::array<LightList, 6>& per_face = p.lights[2] > 0 ? face_lists_.back() : none;
+      const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(it.model)));
       const size_t first = opaque_.size();
       for (uint32_t q = 0; q < 6; ++q) {
         const int axis = static_cast<int>(q / 2);
         const bool positive = q % 2 == 0;  // the mesh's faces: +X -X +Y -Y +Z -Z
-        const glm::vec3 normal = glm::transpose(glm::inverse(glm::mat3(it.model)))[axis] * (positive ? 1.f : -1.f) / nonzero(it.size[axis]);
+        const glm::vec3 normal = normals[axis] * (positive ? 1.f : -1.f) / nonzero(it.size[axis]);
         const bool lit = shadow && glm::dot(normal, shadow->toward_sun) > 0;
         const uint32_t features = textured | (lit ? sun : 0) | lamp_features(per_face[static_cast<size_t>(axis * 2 + (positive ? 1 : 0))][2]);
         auto same = std::find_if(opaque_.begin() + static_cast<ptrdiff_t>(first), opaque_.end(),
@@ -432,16 +440,21 @@ void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, const std::
     size_t level = 0;
     while (level < std::size(kDetails) && r * r >= kDetails[level].share * kDetails[level].share * p.dist2) ++level;
     const MeshData& mesh = detailed_[level][static_cast<int>(it.primitive)];
-    std::array<LightList, 6> faces;
-    const bool by_face = it.primitive == Primitive::Box && p.lights[2] > 0;
-    if (by_face) faces = face_lights(reach_of(it), p.lights, lights);
+    std::array<LightList, 6> lit_faces;
+    const std::array<LightList, 6>* faces = nullptr;
+    if (p.face_lights != kNoFaceLights) {
+      faces = &face_lists_[p.face_lights];
+    } else if (it.primitive == Primitive::Box && p.lights[2] > 0) {
+      lit_faces = face_lights(reach_of(it), p.lights, lights);
+      faces = &lit_faces;
+    }
     const Placement placement = place(it, eye);
     if (p.faces == kAllFaces) {
-      append(mesh, placement, it.colour, p.lights, material_of(it), out, by_face ? &faces : nullptr);
+      append(mesh, placement, it.colour, p.lights, material_of(it), out, faces);
       return;
     }
     for (size_t q = 0; q < box_faces_.size(); ++q)
-      if (p.faces & (1u << q)) append(box_faces_[q], placement, it.colour, p.lights, material_of(it), out, by_face ? &faces : nullptr);
+      if (p.faces & (1u << q)) append(box_faces_[q], placement, it.colour, p.lights, material_of(it), out, faces);
   };
   for (const Placed& p : opaque_) {
     if (out.runs.empty() || out.runs.back().features != p.features) out.runs.push_back({p.features, out.indices.size(), 0});

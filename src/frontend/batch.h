@@ -101,9 +101,11 @@ class SceneBuilder {
     uint32_t features;
     std::array<uint32_t, 3> lights;
     uint32_t faces = kAllFaces;  // a box's faces drawn with these features, bits in its mesh's order
+    uint32_t face_lights = kNoFaceLights;  // where in face_lists_ its faces' lamps are, if worked out
   };
-  static constexpr uint32_t kAllFaces = 63;
+  static constexpr uint32_t kAllFaces = 63, kNoFaceLights = ~0u;
   std::array<MeshData, 6> box_faces_;  // the box mesh's faces, each its own mesh
+  std::vector<std::array<std::array<uint32_t, 3>, 6>> face_lists_;  // per lit box, its faces' lamps (-X +X -Y +Y -Z +Z)
   std::vector<Placed> opaque_, blended_;
   OcclusionMap occlusion_;
   std::vector<uint64_t> seen_, seen_before_;  // caster hashes of this and the last split, sorted
