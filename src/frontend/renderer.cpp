@@ -986,7 +986,15 @@ std::unique_ptr<Renderer::Impl> open(const char* what, const std::string& title,
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, offscreen ? 0 : 24);  // offscreen draws into its own framebuffer
   const Uint32 flags = SDL_WINDOW_OPENGL | (offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags);
+  // A window larger than the screen (1280x720 on an upright phone-shaped screen) would open partly
+  // off it: it takes the screen's usable area instead, whose shape the screens are laid out for.
+  SDL_Rect usable{};
+  if (!offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+      (w > usable.w || h > usable.h)) {
+    w = usable.w;
+    h = usable.h;
+  }
+  impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!impl->window) throw RenderError(std::string(what) + ": cannot create a window: " + SDL_GetError());
   impl->gl = SDL_GL_CreateContext(impl->window);
   if (!impl->gl)
