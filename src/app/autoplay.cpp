@@ -258,7 +258,6 @@ class Bot {
   std::map<uint32_t, uint64_t> spots_again_;  // slot -> frame from which a thing seen from nowhere is looked for again
   std::map<const Spot*, float> walks_;  // metres from walks_from_ to a stand spot; < 0: no way
   Vec3 walks_from_{1e9f};
-  uint64_t walks_until_ = 0;
   std::vector<Vec3> stands_;  // floor points a metre apart over the house and round it
   Objects door_zones_, losing_zones_;
   uint64_t zones_version_ = UINT64_MAX;  // the engine's structure when they were looked up
@@ -516,11 +515,10 @@ Goal Bot::choose_goal(Vec3 feet) {
   // Nearest first, so that the walks to spots further than the best walk need not be searched.
   std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.crow < b.crow; });
   // While the bot waits on a spot, the walks from it stay the same: searched again only once it
-  // has moved on (or now and then, as doors change the mesh's way).
-  if (hdist(feet, walks_from_) > 0.25f || std::abs(feet.y - walks_from_.y) > 0.3f || frame_ >= walks_until_) {
+  // has moved on. Doors do not change them: the mesh is built once a scene and runs through doorways.
+  if (hdist(feet, walks_from_) > 0.25f || std::abs(feet.y - walks_from_.y) > 0.3f) {
     walks_.clear();
     walks_from_ = feet;
-    walks_until_ = frame_ + 60;
   }
   float best_len = 1e9f;
   for (const Candidate& c : candidates) {
