@@ -576,10 +576,13 @@ std::vector<Box> losing_zones(const Objects& traps) {
   return out;
 }
 
-// Whether a point every 20 cm along the walk meets the test.
-template <class Test> bool along(const std::vector<Vec3>& corners, Test&& test) {
+// Whether a point every 20 cm along the walk meets the test. `near(lo, hi)` says whether the test
+// can hold anywhere in the box from lo to hi: a leg whose bounds it rules out is not walked along.
+template <class Near, class Test> bool along(const std::vector<Vec3>& corners, Near&& near, Test&& test) {
   for (size_t i = 0; i + 1 < corners.size(); ++i) {
     Vec3 a = corners[i], b = corners[i + 1];
+    // The points along a leg may round a hair past its ends.
+    if (!near(glm::min(a, b) - Vec3(0.01f), glm::max(a, b) + Vec3(0.01f))) continue;
     float len = glm::length(b - a);
     for (float x = 0; x <= len; x += 0.2f)
       if (test(a + (b - a) * (x / std::max(len, 1e-3f)))) return true;
@@ -589,13 +592,22 @@ template <class Test> bool along(const std::vector<Vec3>& corners, Test&& test) 
 
 bool into_any(const std::vector<Vec3>& corners, const std::vector<Box>& zones) {
   if (zones.empty()) return false;  // most levels have none: no walk along the way for nothing
+  const Vec3 body{0.f, 0.9f, 0.f}, margin{0.6f, 0.9f, 0.6f};
   std::vector<Quat> to_local;
   for (const Box& z : zones) to_local.push_back(glm::inverse(z.rotation));
-  return along(corners, [&](Vec3 feet) {
+  // Whatever its turn, a zone lies within its half-diagonal of its centre (and a little more, for
+  // a rotation not quite of unit length).
+  auto near = [&](Vec3 lo, Vec3 hi) {
+    for (const Box& z : zones)
+      if (glm::length(glm::clamp(z.centre, lo + body, hi + body) - z.centre) <= 1.01f * glm::length(z.half + margin) + 0.05f)
+        return true;
+    return false;
+  };
+  return along(corners, near, [&](Vec3 feet) {
     for (size_t i = 0; i < zones.size(); ++i) {
       const Box& z = zones[i];
-      Vec3 local = to_local[i] * (feet + Vec3(0.f, 0.9f, 0.f) - z.centre);
-      if (glm::all(glm::lessThan(glm::abs(local), z.half + Vec3(0.6f, 0.9f, 0.6f)))) return true;
+      Vec3 local = to_local[i] * (feet + body - z.centre);
+      if (glm::all(glm::lessThan(glm::abs(local), z.half + margin))) return true;
     }
     return false;
   });
@@ -603,7 +615,13 @@ bool into_any(const std::vector<Vec3>& corners, const std::vector<Box>& zones) {
 
 bool through_any(const std::vector<Vec3>& corners, const std::vector<Vec3>& doorways) {
   if (doorways.empty()) return false;
-  return along(corners, [&](Vec3 feet) {
+  const Vec3 reach{0.6f, 1.5f, 0.6f};
+  auto near = [&](Vec3 lo, Vec3 hi) {
+    for (Vec3 d : doorways)
+      if (glm::all(glm::greaterThanEqual(d, lo - reach)) && glm::all(glm::lessThanEqual(d, hi + reach))) return true;
+    return false;
+  };
+  return along(corners, near, [&](Vec3 feet) {
     for (Vec3 d : doorways)
       if (hdist(feet, d) < 0.6f && std::abs(feet.y - d.y) < 1.5f) return true;
     return false;
@@ -810,11 +828,19 @@ void Bot::decide(Vec3 feet) {
       }
     }
     if (!stuck) consider(go, mesh()->find_path(feet, target), Plan::Kind::Go, true, stay);
+    // With the straight way clear (and no trip to see through), only a shorter way round could
+    // be taken instead: one whose first leg and the crow's flight from there are longer is not.
+    const bool clear_direct = !trip && go.size() == 1 && go[0].danger >= f.horizon();
+    const float clear_length = clear_direct ? go[0].length : 0.f;
+    const Vec3 clear_end = clear_direct ? go[0].plan.corners.back() : Vec3(0.f);
     for (int i = 0; i < 14; ++i) {
       auto v = sample_near(i % 2 ? feet : target, 1.5f, 7.f);
       if (!v) continue;
-      auto a = mesh()->find_path(feet, *v), b = mesh()->find_path(*v, target);
-      if (a.empty() || b.empty()) continue;
+      auto a = mesh()->find_path(feet, *v);
+      if (a.empty()) continue;
+      if (clear_direct && path_length(a) + glm::length(clear_end - a.back()) > clear_length + 0.01f) continue;
+      auto b = mesh()->find_path(*v, target);
+      if (b.empty()) continue;
       a.insert(a.end(), b.begin() + 1, b.end());
       consider(go, std::move(a), Plan::Kind::Go, false, stay);
     }
