@@ -379,8 +379,48 @@ struct NavMesh::Impl {
     mutable size_t next_snap = 0;
     std::vector<glm::vec3> path(glm::vec3 from, glm::vec3 to) const;  // find_path unremembered
 
+    // Which polygons reach which, by the links the search walks: a search for a goal out of reach
+    // visits every polygon it can reach before it gives up, and the bot asks for many. Empty
+    // (every search runs) on a mesh of several tiles or with off-mesh links, which may run one way.
+    std::vector<int> region;
+    void label_regions() {
+        region.clear();
+        const dtMeshTile* tile = std::as_const(*nav).getTile(0);
+        if (nav->getMaxTiles() != 1 || !tile || !tile->header || tile->header->offMeshConCount != 0) return;
+        // The query filter's own test (its body is not exported by the library).
+        auto passes = [&](unsigned i) {
+            const unsigned short flags = tile->polys[i].flags;
+            return (flags & filter.getIncludeFlags()) != 0 && (flags & filter.getExcludeFlags()) == 0;
+        };
+        region.assign(size_t(polys), -1);
+        std::vector<int> open;
+        for (int first = 0, next = 0; first < polys; ++first) {
+            if (region[size_t(first)] >= 0 || !passes(unsigned(first))) continue;
+            region[size_t(first)] = next;
+            open.push_back(first);
+            while (!open.empty()) {
+                const dtPoly& p = tile->polys[open.back()];
+                open.pop_back();
+                for (unsigned l = p.firstLink; l != DT_NULL_LINK; l = tile->links[l].next) {
+                    const dtPolyRef ref = tile->links[l].ref;
+                    const unsigned i = nav->decodePolyIdPoly(ref);
+                    if (!ref || i >= unsigned(polys) || region[i] >= 0 || !passes(i)) continue;
+                    region[i] = next;
+                    open.push_back(int(i));
+                }
+            }
+            ++next;
+        }
+    }
+    bool apart(dtPolyRef a, dtPolyRef b) const {
+        if (region.empty()) return false;
+        const unsigned i = nav->decodePolyIdPoly(a), j = nav->decodePolyIdPoly(b);
+        return i < region.size() && j < region.size() && region[i] >= 0 && region[j] >= 0 && region[i] != region[j];
+    }
+
     // Polygon corridor between two snapped points; empty when the goal cannot be reached.
     std::vector<dtPolyRef> corridor(dtPolyRef from, glm::vec3 a, dtPolyRef to, glm::vec3 b) const {
+        if (apart(from, to)) return {};
         // Room for every polygon, made once: a fresh one per search was a good part of its cost.
         std::vector<dtPolyRef>& path = corridor_room;
         path.resize(size_t(std::max(polys, 1)));
@@ -425,6 +465,7 @@ std::unique_ptr<NavMesh> NavMesh::build(const BuildInput& in, const std::filesys
     // One search node per polygon: A* never runs out of nodes on this mesh.
     if (!impl->query || dtStatusFailed(impl->query->init(impl->nav.get(), std::clamp(impl->polys + 1, 64, 65535))))
         throw NavError("nav build: could not create the path query (out of memory?)");
+    impl->label_regions();
 
     impl->ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (!cache_file.empty() && !impl->from_cache && impl->ms > cache_min_build_ms)
