@@ -325,9 +325,10 @@ struct Renderer::Impl {
     GLuint id = 0;
     GLint view_proj, view, ambient, fog_colour, fog_density, light_vec, light_col, textures, texture_gain, room_min,
         room_max, shadow_matrix, shadowed, directional, shadow;
+    uint64_t frame = 0;  // the last frame its uniforms were set for
   };
   std::array<SceneProgram, shade::kCount> scene_progs{};
-  const SceneProgram& scene_program(uint32_t features);
+  SceneProgram& scene_program(uint32_t features);
   GLint depth_view_proj = -1;
   struct {
     GLint rect, screen, colour, textured, round, coverage;
@@ -358,6 +359,7 @@ struct Renderer::Impl {
   std::vector<Material> materials;
   std::optional<TextCache> text;
   bool drawn = false;
+  uint64_t scene_frames = 0;  // scenes drawn, so each program takes a frame's uniforms once
 
   SceneBuilder builder;
   SceneBatch batch;  // reused across frames
@@ -522,7 +524,7 @@ void Renderer::Impl::init_gl() {
   text.emplace(kFontPath);
 }
 
-const Renderer::Impl::SceneProgram& Renderer::Impl::scene_program(uint32_t features) {
+Renderer::Impl::SceneProgram& Renderer::Impl::scene_program(uint32_t features) {
   SceneProgram& p = scene_progs[features];
   if (p.id) return p;
   std::string prefix = "#version 330 core\n";
@@ -800,10 +802,16 @@ void Renderer::Impl::draw_scene(const Frame& f, int w, int h) {
   const glm::vec3 ambient = glm::max(f.ambient, 0.f);
   const glm::vec3 fog = glm::clamp(f.clear_colour, 0.f, 1.f);
   const float fog_density = std::isfinite(f.fog_density) ? std::max(f.fog_density, 0.f) : 0.f;
-  // Uniforms are a program's own: each variant drawn takes the frame's. Unused ones are -1, which GL ignores.
+  // Uniforms are a program's own: each variant drawn takes the frame's, once. Unused ones are -1,
+  // which GL ignores.
+  ++scene_frames;
+  GLuint in_use = 0;
   auto use = [&](uint32_t features) {
-    const SceneProgram& p = scene_program(features);
-    glUseProgram(p.id);
+    SceneProgram& p = scene_program(features);
+    if (p.id != in_use) glUseProgram(p.id);
+    in_use = p.id;
+    if (p.frame == scene_frames) return;
+    p.frame = scene_frames;
     glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
     glUniform4fv(p.view, 1, glm::value_ptr(view));
     glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
