@@ -209,6 +209,26 @@ std::array<LightList, 6> face_lights(const Reach& box, const LightList& reaching
   return out;
 }
 
+// The faces of a placed box (bits in its mesh's order, +X -X +Y -Y +Z -Z) whose front the eye may
+// see. The rest would be culled as back faces after the rasteriser had shaded their vertices, on
+// the thread that sends the frame; a face seen almost edge on is kept.
+uint32_t faces_toward(const Placement& p, const glm::vec3& eye) {
+  uint32_t faces = 0;
+  for (uint32_t q = 0; q < 6; ++q) {
+    const uint32_t axis = q / 2;
+    const float side = q % 2 == 0 ? 1.f : -1.f;
+    const float* n = p.n + axis * 3;
+    const float* a = p.a + axis * 3;
+    float toward = 0, length2 = 0;
+    for (int r = 0; r < 3; ++r) {
+      toward += n[r] * side * (eye[r] - (p.t[r] + a[r] * 0.5f * side));
+      length2 += n[r] * n[r];
+    }
+    if (toward > -1e-4f * std::sqrt(length2)) faces |= 1u << q;
+  }
+  return faces;
+}
+
 // `faces`: a box's lights per face (face_lights), in place of `lights` for every vertex.
 void append(const MeshData& mesh, const Placement& p, const glm::vec4& colour, const LightList& lights,
             const MaterialLayout& material, SceneBatch& out, const std::array<LightList, 6>* faces = nullptr) {
@@ -449,12 +469,13 @@ void SceneBuilder::build(const Frame& f, const glm::mat4& view_proj, const std::
       faces = &lit_faces;
     }
     const Placement placement = place(it, eye);
-    if (p.faces == kAllFaces) {
+    const uint32_t drawn = it.primitive == Primitive::Box ? p.faces & faces_toward(placement, eye) : p.faces;
+    if (drawn == kAllFaces) {
       append(mesh, placement, it.colour, p.lights, material_of(it), out, faces);
       return;
     }
     for (size_t q = 0; q < box_faces_.size(); ++q)
-      if (p.faces & (1u << q)) append(box_faces_[q], placement, it.colour, p.lights, material_of(it), out, faces);
+      if (drawn & (1u << q)) append(box_faces_[q], placement, it.colour, p.lights, material_of(it), out, faces);
   };
   for (const Placed& p : opaque_) {
     if (out.runs.empty() || out.runs.back().features != p.features) out.runs.push_back({p.features, out.indices.size(), 0});

@@ -56,5 +56,5 @@ TEST(Occlusion, TheBatchLeavesOutWhatIsHidden) {
   SceneBuilder builder;
   SceneBatch out;
   builder.build(f, projection_matrix(f.camera, 16.f / 9.f) * view_matrix(f.camera), {}, out);
-  EXPECT_EQ(out.vertices.size(), 2 * make_mesh(Primitive::Box).vertices.size() / 7) << "the wall and the box before it";
+  EXPECT_EQ(out.vertices.size(), 2u * 4u) << "the faces toward the eye of the wall and of the box before it";
 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/materials.h"
@@ -69,18 +71,38 @@ TEST(TextureLayout, EveryFaceTakesTheTextureAtOneRealWorldSize) {
     SceneBuilder builder;
     builder.set_materials({{1, metres}});
     for (const Case& c : cases) {
-      Frame f;
-      f.camera.position = {0, 0, 20};
-      f.items.push_back({Primitive::Box, c.model, glm::vec4(1), c.size, 0});
-      SceneBatch batch;
-      builder.build(f, projection_matrix(f.camera, 1.f) * view_matrix(f.camera), {}, batch);
-      ASSERT_EQ(batch.vertices.size(), 24u) << c.what;
+      // An eye on each side sees the faces toward it: every face, each at least once, by its normal.
+      std::map<std::array<int, 3>, std::pair<float, float>> by_face;
+      struct Eye {
+        glm::vec3 at;
+        float yaw, pitch;
+      };
+      const Eye eyes[] = {{{0, 0, 20}, 0, 0},   {{0, 0, -20}, 180, 0}, {{20, 0, 0}, -90, 0},
+                          {{-20, 0, 0}, 90, 0}, {{0, 20, 0}, 0, -89.9f}, {{0, -20, 0}, 0, 89.9f}};
+      for (const Eye& eye : eyes) {
+        Frame f;
+        f.camera.position = eye.at;
+        f.camera.yaw_deg = eye.yaw;
+        f.camera.pitch_deg = eye.pitch;
+        f.items.push_back({Primitive::Box, c.model, glm::vec4(1), c.size, 0});
+        SceneBatch batch;
+        builder.build(f, projection_matrix(f.camera, 1.f) * view_matrix(f.camera), {}, batch);
+        const std::vector<std::pair<float, float>> spans = face_spans(batch);
+        ASSERT_EQ(spans.size() * 4, batch.vertices.size()) << c.what;
+        for (const SceneVertex& v : batch.vertices) EXPECT_EQ(v.layer, 1u) << c.what;
+        for (size_t i = 0; i < spans.size(); ++i) {
+          const SceneVertex& v = batch.vertices[i * 4];
+          const glm::vec3 n = glm::normalize(glm::vec3(v.normal[0], v.normal[1], v.normal[2]));
+          by_face[{int(std::lround(n.x * 10)), int(std::lround(n.y * 10)), int(std::lround(n.z * 10))}] = spans[i];
+        }
+      }
       const glm::vec3 e = c.metres_along / metres;
       // Faces across X, Y and Z, each twice: the two extents of the face, in texture copies.
       const std::vector<std::pair<float, float>> expected = {{e.z, e.y}, {e.z, e.y}, {e.x, e.z},
                                                              {e.x, e.z}, {e.x, e.y}, {e.x, e.y}};
-      std::vector<std::pair<float, float>> got = face_spans(batch);
-      ASSERT_EQ(got.size(), expected.size());
+      std::vector<std::pair<float, float>> got;
+      for (const auto& [normal, span] : by_face) got.push_back(span);
+      ASSERT_EQ(got.size(), expected.size()) << c.what;
       std::vector<std::pair<float, float>> want = expected;
       std::sort(got.begin(), got.end());
       std::sort(want.begin(), want.end());
@@ -88,7 +110,6 @@ TEST(TextureLayout, EveryFaceTakesTheTextureAtOneRealWorldSize) {
         EXPECT_NEAR(got[i].first, want[i].first, 1e-4f) << c.what << " at " << metres << " m, face " << i;
         EXPECT_NEAR(got[i].second, want[i].second, 1e-4f) << c.what << " at " << metres << " m, face " << i;
       }
-      for (const SceneVertex& v : batch.vertices) EXPECT_EQ(v.layer, 1u) << c.what;
     }
   }
 }
