@@ -325,10 +325,7 @@ void Bot::trace_status() {
   e_.log(line.str());
 }
 
-GameObject* Bot::player() const {
-  std::vector<GameObject*> p = tagged("Player");
-  return p.empty() ? nullptr : p.front();
-}
+GameObject* Bot::player() const { return e_.find_with_tag("Player"); }
 
 std::vector<GameObject*> Bot::tagged(std::string_view tag) const { return e_.find_all_with_tag(tag); }
 

@@ -98,7 +98,7 @@ void Engine::mark_moved(GameObject& o) {
   if (loading_) return;
   // An agent's position and then its turn: the collider is pushed once.
   for (auto& comp : o.components())
-    if (auto* c = component_cast<Collider>(comp.get()); c && c->body && !(!moved_colliders_.empty() && moved_colliders_.back() == c))
+    if (auto* c = component_cast<Collider>(comp.get()); c && c->body && (moved_colliders_.empty() || moved_colliders_.back() != c))
       moved_colliders_.emplace_back(c);
   for (auto& ch : o.children()) mark_moved(*ch);
 }
