@@ -798,17 +798,24 @@ void Bot::decide(Vec3 feet) {
     return {};
   };
 
+  // The forecast along a way is most of a decision's work: asked only of the ways whose length
+  // leaves them a chance.
   struct Option {
     Plan plan;
-    float danger;
     float length;
+    float linger;
+    std::optional<float> danger;
+    std::optional<Vec3> unsearched;  // a wait whose way there is not searched yet; `length` is a bound
   };
   std::vector<Option> go, hide;
   auto consider = [&](std::vector<Option>& into, std::vector<Vec3> corners, Plan::Kind kind, bool direct, float linger) {
     if (corners.empty() || !walkable(corners)) return;
-    float d = f.first_danger(corners, speed, 0.f, linger);
     float len = path_length(corners);
-    into.push_back({{kind, std::move(corners), 0, direct}, d, len});
+    into.push_back({{kind, std::move(corners), 0, direct}, len, linger, std::nullopt, std::nullopt});
+  };
+  auto danger = [&](Option& o) {
+    if (!o.danger) o.danger = f.first_danger(o.plan.corners, speed, 0.f, o.linger);
+    return *o.danger;
   };
 
   bool stuck = plan_.kind == Plan::Kind::Go && still_frames_ >= 90;
@@ -827,7 +834,7 @@ void Bot::decide(Vec3 feet) {
     if (!stuck) consider(go, mesh()->find_path(feet, target), Plan::Kind::Go, true, stay);
     // With the straight way clear (and no trip to see through), only a shorter way round could
     // be taken instead: one whose first leg and the crow's flight from there are longer is not.
-    const bool clear_direct = !trip && go.size() == 1 && go[0].danger >= f.horizon();
+    const bool clear_direct = !trip && go.size() == 1 && danger(go[0]) >= f.horizon();
     const float clear_length = clear_direct ? go[0].length : 0.f;
     const Vec3 clear_end = clear_direct ? go[0].plan.corners.back() : Vec3(0.f);
     for (int i = 0; i < 14; ++i) {
@@ -844,7 +851,7 @@ void Bot::decide(Vec3 feet) {
   }
   bool direct_safe = false;
   for (auto& o : go)
-    if (o.plan.direct && o.danger >= f.horizon()) direct_safe = true;
+    if (o.plan.direct && danger(o) >= f.horizon()) direct_safe = true;
   if (!direct_safe && direct_was_safe_ && goal_.kind != Goal::Kind::None) ++replans;
   direct_was_safe_ = direct_safe;
 
@@ -854,10 +861,10 @@ void Bot::decide(Vec3 feet) {
     if (o.plan.direct) direct_length = o.length;
   if (direct_length > 1e8f && !go.empty())
     for (auto& o : go) direct_length = std::min(direct_length, o.length);
-  const Option* best = nullptr;
+  Option* best = nullptr;
   std::vector<Vec3> best_out;
   for (auto& o : go) {
-    if (o.danger < f.horizon() || o.length > 1.5f * direct_length + 3.f || (best && o.length >= best->length)) continue;
+    if (o.length > 1.5f * direct_length + 3.f || (best && o.length >= best->length) || danger(o) < f.horizon()) continue;
     std::vector<Vec3> way = clear_way_out(o.plan.corners);
     if (trip && way.empty()) continue;
     best = &o;
@@ -876,39 +883,62 @@ void Bot::decide(Vec3 feet) {
   if (plan_.kind == Plan::Kind::Hide && plan_.next < plan_.corners.size()) {
     consider(hide, plan_.rest(feet), Plan::Kind::Hide, false, kHorizon);
   }
+  // The ways to the waits nearby are searched only once one may win: a way is never shorter than
+  // the crow's flight from where it starts (the feet on the mesh), less a little for the snapping.
+  const std::optional<Vec3> start = mesh()->nearest_point(feet);
+  auto consider_wait = [&](Vec3 to) {
+    if (start) hide.push_back({{Plan::Kind::Hide, {}, 0, false}, glm::length(to - *start) - 0.05f, kHorizon, std::nullopt, to});
+  };
+  // The way to a wait, searched now: false when there is none to walk.
+  auto search = [&](Option& o) {
+    if (o.unsearched) {
+      std::vector<Vec3> corners = mesh()->find_path(feet, *o.unsearched);
+      o.unsearched.reset();
+      if (corners.empty() || !walkable(corners)) return false;
+      o.length = path_length(corners);
+      o.plan.corners = std::move(corners);
+    }
+    return !o.plan.corners.empty();
+  };
   for (int i = 0; i < (f.chased() ? 24 : 16); ++i) {
     auto v = sample_near(feet, 1.f, i < 8 ? 5.f : 14.f);
-    if (v) consider(hide, mesh()->find_path(feet, *v), Plan::Kind::Hide, false, kHorizon);
+    if (v) consider_wait(*v);
   }
-  for (Vec3 r : refuges_near(f, feet, 4)) consider(hide, mesh()->find_path(feet, r), Plan::Kind::Hide, false, kHorizon);
+  for (Vec3 r : refuges_near(f, feet, 4)) consider_wait(r);
   if (goal_.kind != Goal::Kind::None && !f.chased())
     for (int i = 0; i < 6; ++i)
-      if (auto v = sample_near(goal_.spot.feet, 1.5f, 8.f)) consider(hide, mesh()->find_path(feet, *v), Plan::Kind::Hide, false, kHorizon);
+      if (auto v = sample_near(goal_.spot.feet, 1.5f, 8.f)) consider_wait(*v);
   // Of the safe waits: one she never looks at, near what is to be done; else the nearest.
   float best_score = 1e9f;
+  // Waiting for a trip into a trap: back where it sets out from, not inside.
+  auto scored = [&](float length, Vec3 end) { return trip && trip_from_ ? length + 2.f * hdist(end, *trip_from_) : length; };
+  auto unseen = [&](float score, Vec3 end) {  // ... and better where she never looks
+    return score + ((goal_.kind == Goal::Kind::None ? 0.f : 0.5f * hdist(end, goal_.spot.feet)) - 1000.f);
+  };
   for (auto& o : hide) {
-    if (o.danger < f.horizon()) continue;
-    float score = o.length;
-    // Waiting for a trip into a trap: back where it sets out from, not inside.
-    if (trip && trip_from_) score += 2.f * hdist(o.plan.corners.back(), *trip_from_);
-    if (f.lap_safe(o.plan.corners.back()))
-      score += (goal_.kind == Goal::Kind::None ? 0.f : 0.5f * hdist(o.plan.corners.back(), goal_.spot.feet)) - 1000.f;
+    if (o.unsearched && unseen(scored(o.length, *o.unsearched), *o.unsearched) - 0.05f >= best_score) continue;
+    if (!search(o)) continue;
+    const Vec3 end = o.plan.corners.back();
+    float score = scored(o.length, end);
+    const float where_unseen = unseen(score, end);
+    if (where_unseen >= best_score || danger(o) < f.horizon()) continue;  // no better even out of her round
+    if (f.lap_safe(end)) score = where_unseen;
     if (score < best_score) {
       best_score = score;
       best = &o;
     }
   }
   if (!best) {
-    for (auto& o : hide) if (!best || o.danger > best->danger) best = &o;
+    for (auto& o : hide) if (search(o) && (!best || danger(o) > danger(*best))) best = &o;
     if (!trip)  // never into a trap without a way out
-      for (auto& o : go) if (!best || o.danger > best->danger) best = &o;
+      for (auto& o : go) if (!best || danger(o) > danger(*best)) best = &o;
   }
   // Chased: of the ways that keep her off longest, the one that ends furthest from her, so she
   // gives up (beyond 15 m).
   if (best && f.chased()) {
-    float keep = best->danger;
+    float keep = danger(*best);
     for (auto& o : hide)
-      if (o.danger >= keep - 1e-3f && f.nearest_chaser(o.plan.corners.back()) > f.nearest_chaser(best->plan.corners.back()))
+      if (search(o) && danger(o) >= keep - 1e-3f && f.nearest_chaser(o.plan.corners.back()) > f.nearest_chaser(best->plan.corners.back()))
         best = &o;
   }
   if (best) plan_ = best->plan;
