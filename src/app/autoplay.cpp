@@ -805,7 +805,10 @@ void Bot::decide(Vec3 feet) {
     float length;
     float linger;
     std::optional<float> danger;
-    std::optional<Vec3> unsearched;  // a wait whose way there is not searched yet; `length` is a bound
+    // A way not searched yet: round by this point (Go) or to it (Hide); till then `length` is a
+    // bound below it, as a way is never shorter than the crow's flight (less a little for the
+    // snapping of its ends to the mesh).
+    std::optional<Vec3> unsearched;
   };
   std::vector<Option> go, hide;
   auto consider = [&](std::vector<Option>& into, std::vector<Vec3> corners, Plan::Kind kind, bool direct, float linger) {
@@ -816,6 +819,30 @@ void Bot::decide(Vec3 feet) {
   auto danger = [&](Option& o) {
     if (!o.danger) o.danger = f.first_danger(o.plan.corners, speed, 0.f, o.linger);
     return *o.danger;
+  };
+
+  const std::optional<Vec3> start = mesh()->nearest_point(feet);  // where the ways from here set out
+  bool clear_direct = false;  // the straight way there clear, with no trip to see through
+  float clear_length = 0.f;
+  Vec3 clear_end{0.f};
+  // The way of an option searched now: false when there is none to walk.
+  auto search = [&](Option& o) {
+    if (o.unsearched) {
+      const Vec3 via = *o.unsearched;
+      o.unsearched.reset();
+      std::vector<Vec3> corners = mesh()->find_path(feet, via);
+      if (corners.empty()) return false;
+      if (o.plan.kind == Plan::Kind::Go) {
+        if (clear_direct && path_length(corners) + glm::length(clear_end - corners.back()) > clear_length + 0.01f) return false;
+        auto b = mesh()->find_path(via, target);
+        if (b.empty()) return false;
+        corners.insert(corners.end(), b.begin() + 1, b.end());
+      }
+      if (!walkable(corners)) return false;
+      o.length = path_length(corners);
+      o.plan.corners = std::move(corners);
+    }
+    return !o.plan.corners.empty();
   };
 
   bool stuck = plan_.kind == Plan::Kind::Go && still_frames_ >= 90;
@@ -834,19 +861,14 @@ void Bot::decide(Vec3 feet) {
     if (!stuck) consider(go, mesh()->find_path(feet, target), Plan::Kind::Go, true, stay);
     // With the straight way clear (and no trip to see through), only a shorter way round could
     // be taken instead: one whose first leg and the crow's flight from there are longer is not.
-    const bool clear_direct = !trip && go.size() == 1 && danger(go[0]) >= f.horizon();
-    const float clear_length = clear_direct ? go[0].length : 0.f;
-    const Vec3 clear_end = clear_direct ? go[0].plan.corners.back() : Vec3(0.f);
+    clear_direct = !trip && go.size() == 1 && danger(go[0]) >= f.horizon();
+    clear_length = clear_direct ? go[0].length : 0.f;
+    clear_end = clear_direct ? go[0].plan.corners.back() : Vec3(0.f);
+    const std::optional<Vec3> end = mesh()->nearest_point(target);
     for (int i = 0; i < 14; ++i) {
       auto v = sample_near(i % 2 ? feet : target, 1.5f, 7.f);
-      if (!v) continue;
-      auto a = mesh()->find_path(feet, *v);
-      if (a.empty()) continue;
-      if (clear_direct && path_length(a) + glm::length(clear_end - a.back()) > clear_length + 0.01f) continue;
-      auto b = mesh()->find_path(*v, target);
-      if (b.empty()) continue;
-      a.insert(a.end(), b.begin() + 1, b.end());
-      consider(go, std::move(a), Plan::Kind::Go, false, stay);
+      if (v && start && end)
+        go.push_back({{Plan::Kind::Go, {}, 0, false}, glm::length(*v - *start) + glm::length(*end - *v) - 0.1f, stay, std::nullopt, v});
     }
   }
   bool direct_safe = false;
@@ -860,11 +882,13 @@ void Bot::decide(Vec3 feet) {
   for (auto& o : go)
     if (o.plan.direct) direct_length = o.length;
   if (direct_length > 1e8f && !go.empty())
-    for (auto& o : go) direct_length = std::min(direct_length, o.length);
+    for (auto& o : go) if (search(o)) direct_length = std::min(direct_length, o.length);
   Option* best = nullptr;
   std::vector<Vec3> best_out;
+  auto too_long = [&](const Option& o) { return o.length > 1.5f * direct_length + 3.f || (best && o.length >= best->length); };
   for (auto& o : go) {
-    if (o.length > 1.5f * direct_length + 3.f || (best && o.length >= best->length) || danger(o) < f.horizon()) continue;
+    // By its bound, then by the way itself.
+    if (too_long(o) || !search(o) || too_long(o) || danger(o) < f.horizon()) continue;
     std::vector<Vec3> way = clear_way_out(o.plan.corners);
     if (trip && way.empty()) continue;
     best = &o;
@@ -883,22 +907,8 @@ void Bot::decide(Vec3 feet) {
   if (plan_.kind == Plan::Kind::Hide && plan_.next < plan_.corners.size()) {
     consider(hide, plan_.rest(feet), Plan::Kind::Hide, false, kHorizon);
   }
-  // The ways to the waits nearby are searched only once one may win: a way is never shorter than
-  // the crow's flight from where it starts (the feet on the mesh), less a little for the snapping.
-  const std::optional<Vec3> start = mesh()->nearest_point(feet);
   auto consider_wait = [&](Vec3 to) {
     if (start) hide.push_back({{Plan::Kind::Hide, {}, 0, false}, glm::length(to - *start) - 0.05f, kHorizon, std::nullopt, to});
-  };
-  // The way to a wait, searched now: false when there is none to walk.
-  auto search = [&](Option& o) {
-    if (o.unsearched) {
-      std::vector<Vec3> corners = mesh()->find_path(feet, *o.unsearched);
-      o.unsearched.reset();
-      if (corners.empty() || !walkable(corners)) return false;
-      o.length = path_length(corners);
-      o.plan.corners = std::move(corners);
-    }
-    return !o.plan.corners.empty();
   };
   for (int i = 0; i < (f.chased() ? 24 : 16); ++i) {
     auto v = sample_near(feet, 1.f, i < 8 ? 5.f : 14.f);
@@ -931,7 +941,7 @@ void Bot::decide(Vec3 feet) {
   if (!best) {
     for (auto& o : hide) if (search(o) && (!best || danger(o) > danger(*best))) best = &o;
     if (!trip)  // never into a trap without a way out
-      for (auto& o : go) if (!best || danger(o) > danger(*best)) best = &o;
+      for (auto& o : go) if (search(o) && (!best || danger(o) > danger(*best))) best = &o;
   }
   // Chased: of the ways that keep her off longest, the one that ends furthest from her, so she
   // gives up (beyond 15 m).
