@@ -886,9 +886,20 @@ void Bot::decide(Vec3 feet) {
   Option* best = nullptr;
   std::vector<Vec3> best_out;
   auto too_long = [&](const Option& o) { return o.length > 1.5f * direct_length + 3.f || (best && o.length >= best->length); };
+  // A danger on the way to the point is the whole way's (the walk there is the same): the way is
+  // not taken, whatever its second leg.
+  auto seen_on_the_way_there = [&](Option& o) {
+    if (!o.unsearched || o.danger) return false;
+    const std::vector<Vec3> leg = mesh()->find_path(feet, *o.unsearched);
+    if (leg.empty()) return false;
+    const float d = f.first_danger(leg, speed, 0.f, 0.f);
+    if (d >= f.horizon()) return false;
+    o.danger = d;
+    return true;
+  };
   for (auto& o : go) {
     // By its bound, then by the way itself.
-    if (too_long(o) || !search(o) || too_long(o) || danger(o) < f.horizon()) continue;
+    if (too_long(o) || seen_on_the_way_there(o) || !search(o) || too_long(o) || danger(o) < f.horizon()) continue;
     std::vector<Vec3> way = clear_way_out(o.plan.corners);
     if (trip && way.empty()) continue;
     best = &o;
