@@ -152,6 +152,7 @@ float TeacherWatch::sight_length(Engine& e, Vec3 eye, Vec3 forward, float distan
     if (rays_.size() >= kKeptRays) {
       older_rays_ = std::move(rays_);
       rays_.clear();
+      rays_.reserve(kKeptRays);  // grown once, not rehashed on the way back up
     }
     auto old = older_rays_.find(ray);
     it = rays_.emplace(ray, old == older_rays_.end() ? Cast{-1.f, 0} : old->second).first;
@@ -330,7 +331,8 @@ float Forecast::first_danger(const std::vector<Vec3>& corners, float speed, floa
     hi = glm::max(hi, c);
   }
   const float pad = 2 * kBoundsSlack;
-  std::vector<const TeacherPose*> near;
+  std::vector<const TeacherPose*>& near = near_;
+  near.clear();
   for (const TeacherPose& p : poses_)
     if (p.lo.x <= hi.x + pad && p.hi.x >= lo.x - pad && p.lo.y <= hi.z + pad && p.hi.y >= lo.z - pad &&
         lo.y <= p.eye.y + pad && hi.y >= p.eye.y - 3.1f - pad)

@@ -73,6 +73,7 @@ class Forecast {
   float sight(const TeacherPose& p) const;  // its distance, cast now if not yet
   template <class Poses> bool danger_among(const Poses& poses, Vec3 feet, float t) const;
   std::vector<TeacherPose> poses_;   // every teacher, in time order
+  mutable std::vector<const TeacherPose*> near_;  // first_danger's, kept for its room
   const class TeacherWatch* watch_ = nullptr;  // who casts the sight rays
   uint32_t player_body_ = 0;         // ... past the player's own capsule
   std::shared_ptr<const std::vector<TeacherPose>> lap_;  // every teacher, once round her route
