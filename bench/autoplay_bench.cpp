@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "app/autoplay.h"
 #include "engine/engine.h"
@@ -13,7 +16,8 @@ namespace {
 
 void BM_AutoplayAllLevels(benchmark::State& state) {
   namespace fs = std::filesystem;
-  fs::path data = fs::temp_directory_path() / "prankhouse-autoplay-bench";
+  // Per process: two benches at once must not wipe each other's store mid-run.
+  fs::path data = fs::temp_directory_path() / ("prankhouse-autoplay-bench-" + std::to_string(::getpid()));
   double game = 0, frames = 0, won = 0;
   for (auto _ : state) {
     state.PauseTiming();
