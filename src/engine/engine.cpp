@@ -486,7 +486,7 @@ void Engine::switch_scene(const std::string& name) {
     return;
   }
   // Parse and check the new scene before the old one is torn down, so a bad file loses nothing.
-  LoadedScene loaded = load_scene_file(file, options_.scenes_dir);
+  LoadedScene loaded = load_scene_file(file, options_.scenes_dir, &scene_files_);
 
   for (auto& r : roots_) destroy_tree_callbacks(*r);
   roots_.clear();

@@ -249,6 +249,7 @@ class Engine {
   std::optional<std::string> pending_scene_;
   std::vector<std::shared_ptr<class AsyncLoad>> async_loads_;
   std::multimap<std::string, Ref<GameObject>, std::less<>> aliases_;
+  SceneFileCache scene_files_;  // the autoplay and the menus load the same few scenes again and again
 
   double game_time_ = 0, real_time_ = 0, delta_ = 0, unscaled_delta_ = 0, fixed_accum_ = 0;
   float time_scale_ = 1.f;

@@ -19,6 +19,27 @@ using nlohmann::json;
 
 namespace {
 
+// What a file held when it was read: its size and a hash of its bytes.
+struct FileStamp {
+  size_t size = 0;
+  size_t hash = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp stamp_of(std::string_view text) { return {text.size(), std::hash<std::string_view>{}(text)}; }
+
+}  // namespace
+
+struct PreparedScene {
+  SceneSettings settings;
+  std::map<std::string, json> templates;
+  std::vector<json> objects;                  // templates expanded, extends applied; each names its "__file"
+  std::vector<std::string> problems;          // found while reading; building adds its own
+  std::filesystem::path last_file;            // the file messages named when reading ended
+  std::vector<std::pair<std::filesystem::path, FileStamp>> files;  // every file read, as it was
+};
+
+namespace {
+
 // Keys of an object besides "components" that each stand for one engine component.
 const std::map<std::string, std::string, std::less<>>& component_keys() {
   static const std::map<std::string, std::string, std::less<>> keys = {
@@ -86,17 +107,32 @@ class Loader final : public FieldContext {
   Loader(std::filesystem::path file, std::filesystem::path scenes_dir)
       : file_(file), main_file_(std::move(file)), scenes_dir_(std::move(scenes_dir)) {}
 
-  LoadedScene run() {
-    json doc = read_json(file_);
+  LoadedScene run(SceneFileCache* cache) {
+    if (!cache) {
+      auto doc = prepare();
+      return build_scene(*doc);
+    }
+    // Paths hold no NUL, so the key is one file in one scenes folder.
+    std::string key = main_file_.string() + '\0' + scenes_dir_.string();
+    const PreparedScene* doc = cache->current(key);
+    if (!doc) doc = &cache->keep(key, prepare());
+    return build_scene(*doc);
+  }
+
+  // Reads the file and those it names, then expands templates and applies extends. Throws when
+  // a file cannot be read or holds no scene; the problems found after that go into the result.
+  std::unique_ptr<PreparedScene> prepare() {
+    auto out = std::make_unique<PreparedScene>();
+    templates_ = &out->templates;
+    json doc = read_json(file_, *out);
     if (doc.is_null()) throw SceneError(problems_);
     if (!doc.is_object()) {
       problem("", "the file must hold one JSON object with \"objects\"");
       throw SceneError(problems_);
     }
-    LoadedScene scene;
-    if (doc.contains("settings")) read_settings(doc["settings"], scene.settings);
+    if (doc.contains("settings")) read_settings(doc["settings"], out->settings);
     // Objects of the included files come first, in their order, then the file's own.
-    std::vector<json> objects;
+    std::vector<json>& objects = out->objects;
     std::vector<json> extends;
     if (doc.contains("includes")) {
       if (!doc["includes"].is_array()) problem("", "\"includes\" must be an array of file names");
@@ -109,22 +145,35 @@ class Loader final : public FieldContext {
           auto found = named_file(inc.get<std::string>(), "includes");
           if (!found) continue;
           const std::filesystem::path& path = *found;
-          json part = read_json(path);
+          json part = read_json(path, *out);
           if (part.is_null()) continue;
           if (!part.is_object()) {
             problems_.push_back(path.string() + ": the file must hold one JSON object with \"objects\"");
             continue;
           }
-          read_part(part, path, objects, extends, false);
+          read_part(part, path, *out, extends, false);
         }
     }
-    read_part(doc, main_file_, objects, extends, true);
+    read_part(doc, main_file_, *out, extends, true);
     if (!problems_.empty()) throw SceneError(problems_);
 
     // Templates are expanded everywhere first, so a later file can extend what they made.
     for (auto& o : objects) expand_all(o, "");
     for (auto& e : extends) apply_extend(objects, e);
+    out->problems = std::move(problems_);
+    problems_.clear();
+    out->last_file = file_;
+    return out;
+  }
 
+  // The scene's objects from a prepared document, which is only read: it may serve many loads.
+  LoadedScene build_scene(const PreparedScene& doc) {
+    templates_ = &doc.templates;
+    problems_ = doc.problems;
+    file_ = doc.last_file;
+    LoadedScene scene;
+    scene.settings = doc.settings;
+    const std::vector<json>& objects = doc.objects;
     std::set<std::string> root_names;
     for (auto& o : objects) {
       auto obj = build(o, nullptr, "");
@@ -175,9 +224,14 @@ class Loader final : public FieldContext {
   void element(int index) override { element_ = index; }
 
  private:
-  json read_json(const std::filesystem::path& path) {
+  // A file of the scene, stamped so a cached document notices when it changes.
+  json read_json(const std::filesystem::path& path, PreparedScene& into) {
     std::string error;
-    auto doc = read_json_file(path, error);
+    std::optional<json> doc;
+    if (auto text = read_json_text(path, error)) {
+      into.files.push_back({path, stamp_of(*text)});
+      doc = parse_json_file_text(path, *text, error);
+    }
     if (!doc) {
       problems_.push_back(error);
       return nullptr;
@@ -230,8 +284,8 @@ class Loader final : public FieldContext {
       return o;
     }
     std::string name = o["template"];
-    auto it = templates_.find(name);
-    if (it == templates_.end()) {
+    auto it = templates_->find(name);
+    if (it == templates_->end()) {
       problem(where, "unknown template \"" + name + "\"");
       return o;
     }
@@ -341,7 +395,7 @@ class Loader final : public FieldContext {
   }
 
   // One file's templates and objects. `main` files may hold settings and includes.
-  void read_part(json& doc, const std::filesystem::path& path, std::vector<json>& objects, std::vector<json>& extends,
+  void read_part(json& doc, const std::filesystem::path& path, PreparedScene& into, std::vector<json>& extends,
                  bool main) {
     file_ = path;
     for (auto& [k, v] : doc.items()) {
@@ -357,16 +411,16 @@ class Loader final : public FieldContext {
         }
         auto found = named_file(tf.get<std::string>(), "template_files");
         if (!found) continue;
-        json t = read_json(*found);
+        json t = read_json(*found, into);
         if (t.is_object() && t.contains("templates") && t["templates"].is_object())
-          for (auto& [k, v] : t["templates"].items()) templates_[k] = v;
+          for (auto& [k, v] : t["templates"].items()) into.templates[k] = std::move(v);
         else if (!t.is_null())
           problem("", "template file " + tf.get<std::string>() + " has no \"templates\" object");
       }
     }
     if (doc.contains("templates")) {
       if (doc["templates"].is_object())
-        for (auto& [k, v] : doc["templates"].items()) templates_[k] = std::move(v);
+        for (auto& [k, v] : doc["templates"].items()) into.templates[k] = std::move(v);
       else
         problem("", "\"templates\" must be an object of name: object");
     }
@@ -377,7 +431,7 @@ class Loader final : public FieldContext {
     for (auto& o : doc["objects"]) {  // moved out: the document is not read again
       if (o.is_object()) o["__file"] = path.string();
       if (o.is_object() && o.contains("extend")) extends.push_back(std::move(o));
-      else objects.push_back(std::move(o));
+      else into.objects.push_back(std::move(o));
     }
   }
 
@@ -518,7 +572,7 @@ class Loader final : public FieldContext {
   std::filesystem::path file_;  // the file whose objects are being read, for messages
   std::filesystem::path main_file_;
   std::filesystem::path scenes_dir_;
-  std::map<std::string, json> templates_;
+  const std::map<std::string, json>* templates_ = nullptr;  // of the document being read or built
   std::deque<json> owned_;
   std::set<std::string> files_;  // the names bindings and components point to  // expanded objects and made-up fields the bindings point into
   std::vector<std::string> problems_;
@@ -539,12 +593,34 @@ class Loader final : public FieldContext {
 
 }  // namespace
 
-LoadedScene load_scene_file(const std::filesystem::path& file, const std::filesystem::path& scenes_dir) {
-  return Loader(file, scenes_dir).run();
+LoadedScene load_scene_file(const std::filesystem::path& file, const std::filesystem::path& scenes_dir,
+                            SceneFileCache* cache) {
+  return Loader(file, scenes_dir).run(cache);
 }
 
 void check_scene_file(const std::filesystem::path& file, const std::filesystem::path& scenes_dir) {
-  (void)Loader(file, scenes_dir).run();
+  (void)Loader(file, scenes_dir).run(nullptr);
+}
+
+SceneFileCache::SceneFileCache() = default;
+SceneFileCache::~SceneFileCache() = default;
+
+const PreparedScene* SceneFileCache::current(const std::string& key) {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return nullptr;
+  for (const auto& [path, stamp] : it->second->files) {
+    std::string error;
+    auto text = read_json_text(path, error);
+    if (!text || stamp_of(*text) != stamp) {
+      entries_.erase(it);
+      return nullptr;
+    }
+  }
+  return it->second.get();
+}
+
+const PreparedScene& SceneFileCache::keep(const std::string& key, std::unique_ptr<PreparedScene> scene) {
+  return *(entries_[key] = std::move(scene));
 }
 
 }  // namespace ph

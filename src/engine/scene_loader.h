@@ -50,8 +50,31 @@ struct LoadedScene {
   std::vector<std::pair<std::string, Ref<GameObject>>> waypoints;  // "<owner path>: <Class>.<field>[i]" and the point
 };
 
-// Builds a scene's objects (not yet live). Throws SceneError listing every problem.
-LoadedScene load_scene_file(const std::filesystem::path& file, const std::filesystem::path& scenes_dir);
+struct PreparedScene;
+
+// Scene files read before, kept parsed with their templates expanded and extends applied, so a
+// scene loaded again is only built. An entry is used only while every file it was read from
+// still holds the same bytes (size and hash), so an edited file is read again.
+class SceneFileCache {
+ public:
+  SceneFileCache();
+  ~SceneFileCache();
+  SceneFileCache(const SceneFileCache&) = delete;
+  SceneFileCache& operator=(const SceneFileCache&) = delete;
+
+  // The document of `key` if none of its files changed since; otherwise null, and it is dropped.
+  const PreparedScene* current(const std::string& key);
+  const PreparedScene& keep(const std::string& key, std::unique_ptr<PreparedScene> scene);
+  size_t size() const { return entries_.size(); }
+
+ private:
+  std::map<std::string, std::unique_ptr<PreparedScene>> entries_;
+};
+
+// Builds a scene's objects (not yet live). Throws SceneError listing every problem. With a
+// cache, the file is read, parsed and expanded only when it (or a file it names) changed.
+LoadedScene load_scene_file(const std::filesystem::path& file, const std::filesystem::path& scenes_dir,
+                            SceneFileCache* cache = nullptr);
 // The same checks without keeping the result.
 void check_scene_file(const std::filesystem::path& file, const std::filesystem::path& scenes_dir);
 

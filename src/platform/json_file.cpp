@@ -61,7 +61,7 @@ std::optional<json> parse_json_text(std::string_view text, std::string& error, J
   return std::nullopt;
 }
 
-std::optional<json> read_json_file(const std::filesystem::path& file, std::string& error, JsonQuote quote) {
+std::optional<std::string> read_json_text(const std::filesystem::path& file, std::string& error) {
   std::error_code ec;
   auto status = std::filesystem::status(file, ec);
   if (ec || !std::filesystem::exists(status)) {
@@ -96,6 +96,11 @@ std::optional<json> read_json_file(const std::filesystem::path& file, std::strin
     error = file.string() + ": larger than " + std::to_string(kMaxJsonBytes >> 20) + " MiB";
     return std::nullopt;
   }
+  return text;
+}
+
+std::optional<json> parse_json_file_text(const std::filesystem::path& file, std::string_view text, std::string& error,
+                                         JsonQuote quote) {
   auto doc = parse_json_text(text, error, quote);
   if (!doc) {
     // "line N: ..." becomes "<file>:N: ..."
@@ -103,6 +108,12 @@ std::optional<json> read_json_file(const std::filesystem::path& file, std::strin
     else error = file.string() + ": " + error;
   }
   return doc;
+}
+
+std::optional<json> read_json_file(const std::filesystem::path& file, std::string& error, JsonQuote quote) {
+  auto text = read_json_text(file, error);
+  if (!text) return std::nullopt;
+  return parse_json_file_text(file, *text, error, quote);
 }
 
 std::optional<std::filesystem::path> file_inside(const std::filesystem::path& dir, std::string_view name,

@@ -23,7 +23,12 @@ enum class JsonQuote { parser_message, line_only };
 // On failure: nullopt, and `error` is "line N: reason".
 std::optional<nlohmann::json> parse_json_text(std::string_view text, std::string& error,
                                               JsonQuote quote = JsonQuote::parser_message);
-// On failure: nullopt, and `error` is "<file>: reason" or "<file>:N: reason".
+// A JSON file's text, within the size limit. On failure: nullopt, and `error` is "<file>: reason".
+std::optional<std::string> read_json_text(const std::filesystem::path& file, std::string& error);
+// Parses what read_json_text gave. On failure: nullopt, and `error` is "<file>:N: reason".
+std::optional<nlohmann::json> parse_json_file_text(const std::filesystem::path& file, std::string_view text,
+                                                   std::string& error, JsonQuote quote = JsonQuote::parser_message);
+// Both. On failure: nullopt, and `error` is "<file>: reason" or "<file>:N: reason".
 std::optional<nlohmann::json> read_json_file(const std::filesystem::path& file, std::string& error,
                                              JsonQuote quote = JsonQuote::parser_message);
 

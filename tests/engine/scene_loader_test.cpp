@@ -146,3 +146,75 @@ TEST(SceneFile, TheShippedScenesAreValid) {
     FAIL() << ::testing::PrintToString(err.problems());
   }
 }
+
+// A scene loaded again is built from the document kept in memory, but only while none of its
+// files changed: each edit below keeps the file's size, so only its bytes tell the change.
+TEST(SceneFileCache, AnEditedFileIsReadAgain) {
+  test::SceneFixture f({});
+  const auto scenes = f.dir.path() / "scenes";
+  auto write_template = [&](const char* tag) {
+    f.dir.write("scenes/kit.json", std::string(R"({"templates": {"crate": {"tag": ")") + tag + R"("}}})");
+  };
+  auto write_part = [&](int count) {
+    f.dir.write("scenes/part.json", R"({"objects": [{"name": "p", "components": [{"type": "Holder", "count": )" +
+                                        std::to_string(count) + "}]}]}");
+  };
+  auto write_main = [&](const char* note) {
+    return f.dir.write("scenes/s.json", std::string(R"({"template_files": ["kit.json"], "includes": ["part.json"],
+      "objects": [{"name": "c", "template": "crate", "components": [{"type": "Holder", "note": ")") + note + R"("}]}]})");
+  };
+  write_template("aaa");
+  write_part(1);
+  const auto main = write_main("x");
+  SceneFileCache cache;
+  auto seen = [&] {
+    LoadedScene s = load_scene_file(main, scenes, &cache);
+    return s.roots.at(1)->tag() + " " + std::to_string(s.roots.at(0)->get<Holder>()->count) + " " +
+           s.roots.at(1)->get<Holder>()->note;
+  };
+  EXPECT_EQ(seen(), "aaa 1 x");
+  EXPECT_EQ(seen(), "aaa 1 x");
+  EXPECT_EQ(cache.size(), 1u);
+  write_template("bbb");
+  EXPECT_EQ(seen(), "bbb 1 x");
+  write_part(2);
+  EXPECT_EQ(seen(), "bbb 2 x");
+  write_main("y");
+  EXPECT_EQ(seen(), "bbb 2 y");
+  std::filesystem::remove(scenes / "part.json");
+  EXPECT_THROW(seen(), SceneError);
+  write_part(3);
+  EXPECT_EQ(seen(), "bbb 3 y");
+}
+
+// Whether a problem is found while the files are read or while the objects are built, a load
+// from the kept document reports the same as the first; a file broken after a good load errors.
+TEST(SceneFileCache, EveryLoadReportsTheSameProblems) {
+  test::SceneFixture f({});
+  const auto scenes = f.dir.path() / "scenes";
+  const char* broken[] = {
+      R"({"objects": [{"name": "a", "template": "nonesuch"}, {"extend": "nowhere", "tag": "x"}]})",
+      R"({"objects": [{"name": "a", "components": [{"type": "Holder", "count": -1, "target": "b"}]}]})",
+      "{\"objects\": [\n{\"name\": \"x\",}\n]}",
+  };
+  auto problems = [&](SceneFileCache* cache) {
+    try {
+      (void)load_scene_file(scenes / "s.json", scenes, cache);
+    } catch (const SceneError& e) {
+      return e.problems();
+    }
+    return std::vector<std::string>{};
+  };
+  for (const char* text : broken) {
+    SCOPED_TRACE(text);
+    SceneFileCache cache;
+    f.dir.write("scenes/s.json", R"({"objects": [{"name": "a"}]})");
+    ASSERT_TRUE(problems(&cache).empty());
+    f.dir.write("scenes/s.json", text);
+    const auto first = problems(nullptr);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(problems(&cache), first);
+    EXPECT_EQ(problems(&cache), first);
+  }
+  EXPECT_TRUE(test::mentions(problems(nullptr), "s.json:2: not valid JSON"));
+}
