@@ -514,7 +514,7 @@ void Engine::switch_scene(const std::string& name) {
     roots_.push_back(std::move(r));
   }
   structure_changed();  // the new scene's objects can be found from here on
-  for (auto& [alias, target] : loaded.aliases) aliases_.emplace(alias, target);
+  aliases_ = std::move(loaded.aliases);
   // The mesh comes from the static solids as the file places them, before anything wakes.
   build_navigation();
   check_waypoints(loaded.waypoints);

@@ -1,5 +1,6 @@
 #include "engine/scene_loader.h"
 
+#include <array>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -33,7 +34,7 @@ struct PreparedScene {
   SceneSettings settings;
   std::map<std::string, json> templates;
   std::vector<json> objects;                  // templates expanded, extends applied; each names its "__file"
-  std::vector<std::string> problems;          // found while reading; building adds its own
+  std::vector<std::string> problems;          // found while reading, for building to report with its own
   std::filesystem::path last_file;            // the file messages named when reading ended
   std::vector<std::pair<std::filesystem::path, FileStamp>> files;  // every file read, as it was
 };
@@ -97,7 +98,7 @@ struct PendingBinding {
   const std::string* file;  // interned by the loader
   Ref<Component> component;
   GameObject* owner;
-  std::string component_name;
+  const std::string* component_name;  // the class's own, in the registry
   const FieldInfo* field;
   const json* value;  // in the loader's documents, which outlive the bindings
 };
@@ -114,9 +115,11 @@ class Loader final : public FieldContext {
     }
     // Paths hold no NUL, so the key is one file in one scenes folder.
     std::string key = main_file_.string() + '\0' + scenes_dir_.string();
-    const PreparedScene* doc = cache->current(key);
-    if (!doc) doc = &cache->keep(key, prepare());
-    return build_scene(*doc);
+    if (const PreparedScene* doc = cache->current(key)) return build_scene(*doc);
+    auto doc = prepare();
+    LoadedScene scene = build_scene(*doc);
+    cache->offer(key, std::move(doc));
+    return scene;
   }
 
   // Reads the file and those it names, then expands templates and applies extends. Throws when
@@ -189,7 +192,8 @@ class Loader final : public FieldContext {
       if (!c) continue;
       std::vector<std::string> found;
       for (auto& check : c->class_info().checks) check(*c, found);
-      for (auto& f : found) problems_.push_back(*made.file + ": " + made.path + ": " + c->class_info().name + ": " + f);
+      for (auto& f : found)
+        problems_.push_back(*made.file + ": " + c->game_object().path() + ": " + c->class_info().name + ": " + f);
     }
     // Bare field names are aliases only where exactly one object carries them.
     std::map<std::string, std::set<GameObject*>> by_field;
@@ -209,7 +213,7 @@ class Loader final : public FieldContext {
     return found;
   }
   void error(std::string reason) override {
-    std::string where = current_->owner->path() + ": " + current_->component_name + "." + current_->field->name;
+    std::string where = current_->owner->path() + ": " + *current_->component_name + "." + current_->field->name;
     if (element_ >= 0) where += "[" + std::to_string(element_) + "]";
     problems_.push_back(*current_->file + ": " + where + ": " + reason);
   }
@@ -217,7 +221,7 @@ class Loader final : public FieldContext {
     std::string field = current_->field->name;
     if (element_ >= 0) field += "[" + std::to_string(element_) + "]";
     if (current_->field->waypoints)
-      waypoints_.emplace_back(current_->owner->path() + ": " + current_->component_name + "." + field, target);
+      waypoints_.emplace_back(current_->owner->path() + ": " + *current_->component_name + "." + field, target);
     aliases_.emplace(current_->owner->name() + "." + field, target);
     bare_.emplace_back(field, target);
   }
@@ -322,8 +326,15 @@ class Loader final : public FieldContext {
       ObjectInternals::attach_child(*parent, std::move(obj));
     }
 
-    for (auto& [k, v] : o.items())
-      if (!object_keys().contains(k) && !component_keys().contains(k)) problem(path, "unknown key \"" + k + "\"");
+    // One pass over the keys: both are sorted alike, so the components keep component_keys()'s order.
+    // A JSON object holds each key once, so there are no more of these than component keys.
+    std::array<std::pair<const std::pair<const std::string, std::string>*, const json*>, 16> engine_components;
+    size_t engine_component_count = 0;
+    for (auto it = o.begin(); it != o.end(); ++it) {
+      const std::string& k = it.key();
+      if (auto c = component_keys().find(k); c != component_keys().end()) engine_components.at(engine_component_count++) = {&*c, &*it};
+      else if (!object_keys().contains(k)) problem(path, "unknown key \"" + k + "\"");
+    }
 
     if (o.contains("tag")) {
       if (o["tag"].is_string()) raw_obj->set_tag(o["tag"]);
@@ -351,11 +362,11 @@ class Loader final : public FieldContext {
 
     // Engine components from their keys, in a fixed order: shape, its collider, the rest.
     bool shape_given = o.contains("shape");
-    for (auto& [key, cls] : component_keys()) {
-      if (!o.contains(key)) continue;
-      const json& fields = o[key];
-      if (key == "collider" && fields.is_boolean()) continue;  // false: no collider for the shape
-      add_component(raw_obj, path, cls, fields, key);
+    for (size_t i = 0; i < engine_component_count; ++i) {
+      const auto& [key, cls] = *engine_components[i].first;
+      const json* fields = engine_components[i].second;
+      if (key == "collider" && fields->is_boolean()) continue;  // false: no collider for the shape
+      add_component(raw_obj, path, cls, *fields, key);
     }
     if (shape_given && !o.contains("collider")) add_component(raw_obj, path, "Collider", owned_.emplace_back(shape_collider(o["shape"])), "shape");
     if (shape_given && o.contains("collider") && o["collider"].is_boolean() && o["collider"].get<bool>())
@@ -528,18 +539,18 @@ class Loader final : public FieldContext {
   void add_component(GameObject* obj, const std::string& path, const std::string& cls, const json& fields,
                      const std::string& key, const char* chooser = nullptr) {
     const ClassInfo* info = Registry::instance().find(cls);
-    std::string label = key.empty() ? cls : key;
     if (!info) {
       problem(path, "unknown component \"" + cls + "\"");
       return;
     }
     if (!fields.is_object()) {
-      problem(path, label + ": expected an object of fields");
+      problem(path, (key.empty() ? cls : key) + ": expected an object of fields");
       return;
     }
     Component* c = obj->add_component(info->create());
-    const std::string* file = &*files_.insert(file_.string()).first;
-    created_.push_back({Ref<Component>(c), path, file});
+    if (!file_name_ || *file_name_ != file_.native()) file_name_ = &*files_.insert(file_.string()).first;
+    const std::string* file = file_name_;
+    created_.push_back({Ref<Component>(c), file});
     for (auto& [k, v] : fields.items()) {
       if (k == "enabled") {
         if (v.is_boolean()) ObjectInternals::set_enabled_before_awake(*c, v.get<bool>());
@@ -552,7 +563,7 @@ class Loader final : public FieldContext {
         problem(path, cls + "." + k + ": unknown field");
         continue;
       }
-      bindings_.push_back({file, Ref<Component>(c), obj, cls, f, &v});
+      bindings_.push_back({file, Ref<Component>(c), obj, &info->name, f, &v});
     }
   }
 
@@ -573,20 +584,20 @@ class Loader final : public FieldContext {
   std::filesystem::path main_file_;
   std::filesystem::path scenes_dir_;
   const std::map<std::string, json>* templates_ = nullptr;  // of the document being read or built
-  std::deque<json> owned_;
-  std::set<std::string> files_;  // the names bindings and components point to  // expanded objects and made-up fields the bindings point into
+  std::deque<json> owned_;  // expanded objects and made-up fields the bindings point into
+  std::set<std::string> files_;  // the names bindings and components point to
+  const std::string* file_name_ = nullptr;  // the last of them, as file_ changes seldom
   std::vector<std::string> problems_;
   std::vector<PendingBinding> bindings_;
   struct Created {
     Ref<Component> component;
-    std::string path;
     const std::string* file;
   };
   std::vector<Created> created_;
   std::vector<GameObject*> roots_;
   PendingBinding* current_ = nullptr;
   int element_ = -1;
-  std::multimap<std::string, Ref<GameObject>> aliases_;
+  std::multimap<std::string, Ref<GameObject>, std::less<>> aliases_;
   std::vector<std::pair<std::string, GameObject*>> bare_;
   std::vector<std::pair<std::string, Ref<GameObject>>> waypoints_;
 };
@@ -619,8 +630,8 @@ const PreparedScene* SceneFileCache::current(const std::string& key) {
   return it->second.get();
 }
 
-const PreparedScene& SceneFileCache::keep(const std::string& key, std::unique_ptr<PreparedScene> scene) {
-  return *(entries_[key] = std::move(scene));
+void SceneFileCache::offer(const std::string& key, std::unique_ptr<PreparedScene> scene) {
+  if (!loaded_once_.insert(key).second) entries_[key] = std::move(scene);
 }
 
 }  // namespace ph

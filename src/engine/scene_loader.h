@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ struct SceneSettings {
 struct LoadedScene {
   SceneSettings settings;
   std::vector<std::unique_ptr<GameObject>> roots;
-  std::multimap<std::string, Ref<GameObject>> aliases;  // "<owner>.<field>" and unique field names
+  std::multimap<std::string, Ref<GameObject>, std::less<>> aliases;  // "<owner>.<field>" and unique field names
   std::vector<std::pair<std::string, Ref<GameObject>>> waypoints;  // "<owner path>: <Class>.<field>[i]" and the point
 };
 
@@ -64,11 +65,15 @@ class SceneFileCache {
 
   // The document of `key` if none of its files changed since; otherwise null, and it is dropped.
   const PreparedScene* current(const std::string& key);
-  const PreparedScene& keep(const std::string& key, std::unique_ptr<PreparedScene> scene);
+  // A document that built without a problem. It is kept from its second load on: most files
+  // load once, and the first load of the game's scene also builds the navigation mesh, which is
+  // when the game's memory peaks.
+  void offer(const std::string& key, std::unique_ptr<PreparedScene> scene);
   size_t size() const { return entries_.size(); }
 
  private:
   std::map<std::string, std::unique_ptr<PreparedScene>> entries_;
+  std::set<std::string> loaded_once_;
 };
 
 // Builds a scene's objects (not yet live). Throws SceneError listing every problem. With a

@@ -173,6 +173,8 @@ TEST(SceneFileCache, AnEditedFileIsReadAgain) {
            s.roots.at(1)->get<Holder>()->note;
   };
   EXPECT_EQ(seen(), "aaa 1 x");
+  EXPECT_EQ(cache.size(), 0u);  // kept from the second load on
+  EXPECT_EQ(seen(), "aaa 1 x");
   EXPECT_EQ(seen(), "aaa 1 x");
   EXPECT_EQ(cache.size(), 1u);
   write_template("bbb");
@@ -187,8 +189,7 @@ TEST(SceneFileCache, AnEditedFileIsReadAgain) {
   EXPECT_EQ(seen(), "bbb 3 y");
 }
 
-// Whether a problem is found while the files are read or while the objects are built, a load
-// from the kept document reports the same as the first; a file broken after a good load errors.
+// A file broken after its document was kept reports what a first load of it reports, load after load.
 TEST(SceneFileCache, EveryLoadReportsTheSameProblems) {
   test::SceneFixture f({});
   const auto scenes = f.dir.path() / "scenes";
@@ -210,6 +211,8 @@ TEST(SceneFileCache, EveryLoadReportsTheSameProblems) {
     SceneFileCache cache;
     f.dir.write("scenes/s.json", R"({"objects": [{"name": "a"}]})");
     ASSERT_TRUE(problems(&cache).empty());
+    ASSERT_TRUE(problems(&cache).empty());
+    ASSERT_EQ(cache.size(), 1u);
     f.dir.write("scenes/s.json", text);
     const auto first = problems(nullptr);
     ASSERT_FALSE(first.empty());
