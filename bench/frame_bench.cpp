@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -152,18 +153,21 @@ void BM_SampleSceneLoad(benchmark::State& state) {
   o.scenes_dir = bench_dir() / "scenes";
   o.data_dir = bench_dir() / (cached ? "data-cached" : "data-cold");
   o.log_to_stderr = false;
-  ph::Engine engine(o);
-  if (cached) engine.load_scene_now("sample scene");
+  // Cold is the first load after launch: a new engine (no document kept) and no mesh on disk.
+  std::optional<ph::Engine> engine(std::in_place, o);
+  if (cached) engine->load_scene_now("sample scene");
   for (auto _ : state) {
     if (!cached) {
       state.PauseTiming();
+      engine.reset();
       fs::remove_all(o.data_dir / "navcache");
+      engine.emplace(o);
       state.ResumeTiming();
     }
-    engine.load_scene_now("sample scene");
-    benchmark::DoNotOptimize(engine.navmesh());
+    engine->load_scene_now("sample scene");
+    benchmark::DoNotOptimize(engine->navmesh());
   }
-  state.counters["mesh from cache"] = engine.navmesh() && engine.navmesh()->loaded_from_cache() ? 1 : 0;
+  state.counters["mesh from cache"] = engine->navmesh() && engine->navmesh()->loaded_from_cache() ? 1 : 0;
 }
 BENCHMARK(BM_SampleSceneLoad)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
