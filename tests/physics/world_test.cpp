@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
 
@@ -534,6 +537,188 @@ TEST(Queries, SweepStopsShortOfSolidsAndOverlapsReportDepth) {
   EXPECT_EQ(contacts[0].body, wall);
   EXPECT_NEAR(contacts[0].depth, 0.3f, 1e-3f);
   EXPECT_NEAR(contacts[0].normal.x, -1.f, 1e-3f);
+}
+
+// --- Sweeps and overlaps against Bullet ---------------------------------------------------------
+
+btVector3 bt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+// Made unit as the world makes a rotation it is given, so both start from the same bits.
+btQuaternion bt_turn(glm::quat q) {
+  q = q / std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  return {q.x, q.y, q.z, q.w};
+}
+std::unique_ptr<btConvexShape> bt_shape(const Shape& s) {
+  if (s.kind == ShapeKind::Capsule) return std::make_unique<btCapsuleShape>(s.radius, s.height - 2.f * s.radius);
+  if (s.kind == ShapeKind::Cylinder) {
+    auto c = std::make_unique<btCylinderShape>(btVector3(s.radius, 0.5f * s.height, s.radius));
+    c->setMargin(std::min(0.01f, 0.1f * std::min(s.radius, 0.5f * s.height)));
+    return c;
+  }
+  auto b = std::make_unique<btBoxShape>(bt(s.half_extents));
+  b->setMargin(std::min(0.01f, 0.1f * std::min({s.half_extents.x, s.half_extents.y, s.half_extents.z})));
+  return b;
+}
+
+// One body at the origin and a shape swept from `from` to `to` and set down at `from`: the world's
+// sweep and overlaps against Bullet's own over the same body, hit or miss, fraction and depth to
+// the last bit.
+class AgainstBullet : public ::testing::Test {
+ protected:
+  struct Answers {
+    bool hit, touching;
+  };
+  Answers compare(const Shape& body_shape, glm::quat body_turn, const Shape& cast, glm::quat cast_turn, glm::vec3 from,
+                  glm::vec3 to, const std::string& what) {
+    World w;
+    BodyDef d;
+    d.shape = body_shape;
+    const BodyId solid = w.add(d);
+    // Moved into place, as a scene's bodies are: the broadphase then keeps its bounds a little
+    // fattened, and bodies a millimetre or two apart are left to the narrow tests.
+    w.set_transform(solid, {0, 0, 0}, body_turn);
+    const auto body_bt = bt_shape(body_shape), cast_bt = bt_shape(cast);
+    btCollisionObject object;
+    object.setCollisionShape(body_bt.get());
+    const glm::quat kept = w.rotation(solid);
+    object.setWorldTransform(btTransform(btQuaternion(kept.x, kept.y, kept.z, kept.w)));
+    reference.addCollisionObject(&object);
+    reference.updateSingleAabb(&object);
+    btCollisionWorld::ClosestConvexResultCallback expected(bt(from), bt(to));
+    reference.convexSweepTest(cast_bt.get(), btTransform(bt_turn(cast_turn), bt(from)), btTransform(bt_turn(cast_turn), bt(to)),
+                              expected);
+    struct Deepest : btCollisionWorld::ContactResultCallback {
+      float depth = -1.f;
+      btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*,
+                               int, int) override {
+        if (cp.getDistance() <= 1e-3f) depth = std::max(depth, std::max(0.f, -cp.getDistance()));
+        return 0;
+      }
+    } deepest;
+    btCollisionObject probe;
+    probe.setCollisionShape(cast_bt.get());
+    probe.setWorldTransform(btTransform(bt_turn(cast_turn), bt(from)));
+    reference.contactTest(&probe, deepest);
+    reference.removeCollisionObject(&object);
+
+    const auto hit = w.sweep(cast, cast_turn, from, to);
+    EXPECT_EQ(hit.has_value(), expected.hasHit()) << what;
+    if (hit && expected.hasHit()) {
+      EXPECT_EQ(hit->body, solid) << what;
+      EXPECT_EQ(hit->fraction, expected.m_closestHitFraction) << what;
+    }
+    const auto contacts = w.overlaps(cast, from, cast_turn);
+    EXPECT_EQ(contacts.size(), deepest.depth >= 0.f ? 1u : 0u) << what;
+    if (!contacts.empty() && deepest.depth >= 0.f) {
+      EXPECT_EQ(contacts[0].depth, deepest.depth) << what;
+    }
+    return {expected.hasHit(), deepest.depth >= 0.f};
+  }
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btCollisionWorld reference{&dispatcher, &broadphase, &config};
+};
+
+// An upright capsule walking by a wall, straight or turned, ending just nearer or farther than the
+// millimetre within which Bullet counts a touch, and a box dropped onto a tilted slab.
+TEST_F(AgainstBullet, JustInsideAndOutsideTheTouchingDistance) {
+  const Shape walker = Shape::capsule(0.3f, 1.8f), wall = Shape::box({1.f, 1.5f, 0.1f});
+  for (float degrees : {0.f, 30.f, 45.f})
+    for (float gap : {0.f, 0.5e-3f, 0.9e-3f, 1.1e-3f, 1.9e-3f, 2.1e-3f, 3e-3f, 1e-2f}) {
+      const glm::quat turned = glm::angleAxis(glm::radians(degrees), glm::vec3(0, 1, 0));
+      const glm::vec3 end = turned * glm::vec3(0.2f, 0.1f, 0.1f + 0.3f + gap);
+      const std::string what = "wall turned " + std::to_string(degrees) + ", gap " + std::to_string(gap);
+      // In towards it at a slant, and along it at the gap.
+      compare(wall, turned, walker, glm::quat(1, 0, 0, 0), end + turned * glm::vec3(-0.4f, 0, 0.05f), end, what + ", in");
+      compare(wall, turned, walker, glm::quat(1, 0, 0, 0), end, end + turned * glm::vec3(0.3f, 0, 0), what + ", along");
+      const glm::quat tilt = glm::angleAxis(glm::radians(degrees * 0.5f), glm::vec3(1, 0, 0));
+      const glm::vec3 above = tilt * glm::vec3(0.3f, 0.1f + 0.2f + gap, 0.2f);
+      compare(Shape::box({1.f, 0.1f, 1.f}), tilt, Shape::box({0.2f, 0.2f, 0.2f}), tilt, above + tilt * glm::vec3(0, 0.3f, 0),
+              above, what + ", box down");
+    }
+}
+
+// Shapes of every kind passing within millimetres of a turned box, a capsule or a cylinder.
+TEST_F(AgainstBullet, SweepsAndOverlapsPassingCloseGiveBulletsAnswer) {
+  std::mt19937 rng(5);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  auto turn = [&] { return glm::normalize(glm::quat(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1), uniform(-1, 1))); };
+  auto random_shape = [&](int kind) {
+    const float r = uniform(0.1f, 0.5f);
+    return kind == 0 ? Shape::capsule(r, 2.f * r + uniform(0.f, 1.5f))
+           : kind == 1 ? Shape::cylinder(r, uniform(0.2f, 1.5f))
+                       : Shape::box({uniform(0.05f, 1.f), uniform(0.05f, 1.f), uniform(0.05f, 1.f)});
+  };
+  int hits = 0, misses = 0, touching = 0, apart = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const Shape body_shape = random_shape(i % 5 > 1 ? 2 : i % 5);
+    const glm::quat body_turn = i % 4 == 0 ? glm::quat(1, 0, 0, 0) : turn();
+    const Shape cast = random_shape(i % 7 == 0 ? 2 : i % 7 == 1 ? 1 : 0);
+    const glm::quat cast_turn = i % 3 == 0 ? glm::quat(1, 0, 0, 0) : turn();
+    // Off a point of the body's surface, then along Bullet's closest-point normal to a few mm from it.
+    glm::vec3 local{uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)};
+    const int axis = i % 3;
+    local[axis] = local[axis] < 0.f ? -1.f : 1.f;
+    glm::vec3 normal{0.f};
+    normal[axis] = local[axis];
+    auto half_of = [](const Shape& s) {
+      return s.kind == ShapeKind::Box ? s.half_extents : glm::vec3(s.radius, 0.5f * s.height, s.radius);
+    };
+    glm::vec3 from = body_turn * (local * half_of(body_shape) + normal * (glm::length(half_of(cast)) + 0.02f));
+    {
+      const auto body_bt = bt_shape(body_shape), cast_bt = bt_shape(cast);
+      btVoronoiSimplexSolver simplex;
+      btGjkEpaPenetrationDepthSolver depth_solver;
+      btGjkPairDetector gjk(cast_bt.get(), body_bt.get(), &simplex, &depth_solver);
+      btGjkPairDetector::ClosestPointInput input;
+      input.m_transformA = btTransform(bt_turn(cast_turn), bt(from));
+      input.m_transformB = btTransform(bt_turn(body_turn));
+      btPointCollector closest;
+      gjk.getClosestPoints(input, closest, nullptr);
+      if (closest.m_hasResult) {
+        const btVector3& n = closest.m_normalOnBInWorld;
+        from += glm::vec3(n.x(), n.y(), n.z()) * (uniform(-2e-3f, 4e-3f) - closest.m_distance);
+      }
+    }
+    const glm::vec3 along = body_turn * (glm::vec3(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)) - normal * uniform(0.f, 0.05f));
+    const Answers a = compare(body_shape, body_turn, cast, cast_turn, from, from + along * uniform(0.01f, 0.3f),
+                              "case " + std::to_string(i));
+    if (HasFailure()) return;
+    (a.hit ? hits : misses) += 1;
+    (a.touching ? touching : apart) += 1;
+  }
+  EXPECT_GT(hits, 300);  // both answers well represented
+  EXPECT_GT(misses, 300);
+  EXPECT_GT(touching, 300);
+  EXPECT_GT(apart, 300);
+}
+
+// Doors at rest are set again every frame where they already are: no pair is asked again, yet
+// every real move, even one undone before the next step, still is.
+TEST(Transforms, SetAgainWhereItIsKeepsItsPairsAndAMoveStillCounts) {
+  World w;
+  const BodyId zone = w.add(box({0, 0, 0}, {1, 1, 1}, Motion::Static, true));
+  const BodyId door = w.add(box({0.5f, 0, 0}, {0.25f, 0.5f, 0.5f}, Motion::Kinematic));
+  w.step();
+  EXPECT_THAT(w.events(), ElementsAre(Event{Event::TriggerEnter, zone, door}));
+  for (int i = 0; i < 3; ++i) {
+    move_to(w, door, {0.5f, 0, 0});
+    w.step();
+    EXPECT_THAT(w.events(), IsEmpty());
+  }
+  move_to(w, door, {3, 0, 0});
+  move_to(w, door, {3, 0, 0});
+  w.step();
+  EXPECT_THAT(w.events(), ElementsAre(Event{Event::TriggerExit, zone, door}));
+  move_to(w, door, {0.5f, 0, 0});  // in and out again before the step: no event either way
+  move_to(w, door, {3, 0, 0});
+  w.step();
+  EXPECT_THAT(w.events(), IsEmpty());
+  move_to(w, door, {1.2f, 0, 0});  // set twice, the second time where the first put it
+  move_to(w, door, {1.2f, 0, 0});
+  w.step();
+  EXPECT_THAT(w.events(), ElementsAre(Event{Event::TriggerEnter, zone, door}));
 }
 
 TEST(BadInput, ClearErrors) {

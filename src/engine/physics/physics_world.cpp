@@ -7,6 +7,7 @@
 #include <deque>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -32,6 +33,9 @@ std::string fmt(glm::vec3 v) {
 [[noreturn]] void fail(const std::string& where, const std::string& what) {
   throw std::invalid_argument("physics: " + where + ": " + what);
 }
+
+// Equal to the last bit (a -0 for a 0 is a change): what Bullet computes from one it computes from the other.
+template <class T> bool same_bits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 
 bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -141,7 +145,8 @@ struct Body {
   bool enabled = true;
   bool in_world = false;
   bool dirty = false;
-  bool moved = false;  // since the last step: its pairs need a fresh narrowphase test
+  bool changed = false;  // dirty with a new place or shape, not only set again where it was
+  bool moved = false;    // since the last step: its pairs need a fresh narrowphase test
   uint64_t user = 0;
   std::unique_ptr<btConvexShape> bt_shape;
   std::unique_ptr<btCollisionObject> object;
@@ -197,6 +202,31 @@ float capsule_box_distance(const Body& capsule, const Body& box) {
     best = std::min(best, squared_distance_at(t));
   }
   return std::sqrt(best) - margin - capsule.scaled.radius;
+}
+
+// What a shape fills in its own frame, Bullet's rounded edges included: a box around it.
+glm::vec3 local_half_extents(const Shape& s) {
+  return s.kind == ShapeKind::Box ? s.half_extents : glm::vec3(s.radius, 0.5f * s.height, s.radius);
+}
+
+// The world box around a shape's own box turned by `r`.
+glm::vec3 turned_half_extents(glm::vec3 half, const glm::mat3& r) {
+  return glm::abs(r[0]) * half.x + glm::abs(r[1]) * half.y + glm::abs(r[2]) * half.z;
+}
+
+// How far apart the world box [lo, hi] and a body's own box are along the axes of either (the
+// axes that separate them farthest, as far as those six tell): never more than the distance
+// between them and whatever lies inside, so well above zero they surely do not meet.
+float box_gap(glm::vec3 lo, glm::vec3 hi, const Body& b) {
+  const glm::mat3 r = glm::mat3_cast(b.rotation);
+  const glm::vec3 e = local_half_extents(b.scaled), half = 0.5f * (hi - lo);
+  const glm::vec3 c = b.shape_origin() - 0.5f * (lo + hi);
+  const glm::vec3 reach = turned_half_extents(e, r);
+  float gap = -INFINITY;
+  for (int k = 0; k < 3; ++k) gap = std::max(gap, std::abs(c[k]) - half[k] - reach[k]);
+  for (int j = 0; j < 3; ++j)
+    gap = std::max(gap, std::abs(glm::dot(c, r[j])) - glm::dot(glm::abs(r[j]), half) - e[j]);
+  return gap;
 }
 
 // Bullet's answer lies far closer than this to the exact distance; nearer the touching line than
@@ -286,16 +316,33 @@ std::optional<std::pair<float, glm::vec3>> ray_box(const Body& b, glm::vec3 orig
   return std::pair{enter, b.rotation * n};
 }
 
+// Bullet's sweeps stop within 1 mm of contact and its contacts count within kTouchEpsilon: a body
+// farther than this from all a query covers is one it can only miss.
+constexpr float kSurelyApart = kTouchEpsilon + 1e-3f;
+
+// The world box around all a query covers.
+struct Reach {
+  glm::vec3 lo, hi;
+  Reach(const Shape& s, glm::quat rotation, glm::vec3 from, glm::vec3 to) {
+    const glm::vec3 e = turned_half_extents(local_half_extents(s), glm::mat3_cast(rotation));
+    lo = glm::min(from, to) - e;
+    hi = glm::max(from, to) + e;
+  }
+  // Bodies its bounds pass near are left to Bullet's iterative test; the rest surely miss.
+  bool may_meet(const Body& b) const { return box_gap(lo, hi, b) <= kSurelyApart; }
+};
+
 struct SweepQuery : btCollisionWorld::ConvexResultCallback {
   BodyId ignore;
+  Reach reach;
   std::optional<SweepHit> hit;
 
-  explicit SweepQuery(BodyId ign) : ignore(ign) {}
+  SweepQuery(BodyId ign, const Reach& r) : ignore(ign), reach(r) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (!ConvexResultCallback::needsCollision(proxy)) return false;
     const Body* b = body_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    return !b->trigger && b->id != ignore;
+    return !b->trigger && b->id != ignore && reach.may_meet(*b);
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
@@ -311,14 +358,15 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
 struct OverlapQuery : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* self;
   BodyId ignore;
+  Reach reach;
   std::vector<Contact> contacts;
 
-  OverlapQuery(const btCollisionObject* s, BodyId ign) : self(s), ignore(ign) {}
+  OverlapQuery(const btCollisionObject* s, BodyId ign, const Reach& r) : self(s), ignore(ign), reach(r) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (!ContactResultCallback::needsCollision(proxy)) return false;
     const Body* b = body_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    return !b->trigger && b->id != ignore;
+    return !b->trigger && b->id != ignore && reach.may_meet(*b);
   }
 
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
@@ -427,9 +475,10 @@ struct World::Impl {
     std::erase_if(touching, [id = b.id](uint64_t k) { return (k >> 32) == id || (k & 0xffffffffu) == id; });
   }
 
-  void mark_dirty(Body& b) {
+  void mark_dirty(Body& b, bool changed) {
     if (!b.dirty) dirty.push_back(b.id);
     b.dirty = true;
+    b.changed = b.changed || changed;
   }
 
   void sync() {
@@ -438,9 +487,12 @@ struct World::Impl {
       Body& b = *bodies[id];
       if (!b.dirty) continue;
       b.dirty = false;
+      // Bullet is told even of a body set again where it was, so its trees stay as they were;
+      // only a real change asks its pairs again.
       b.object->setWorldTransform(b.transform());
       if (b.in_world) world.updateSingleAabb(b.object.get());
-      mark_moved(b);
+      if (b.changed) mark_moved(b);
+      b.changed = false;
     }
     dirty.clear();
   }
@@ -650,7 +702,10 @@ void World::set_transform(BodyId id, glm::vec3 position, glm::quat rotation, glm
   }
   glm::vec3 lo, hi;
   impl_->bounds_before(b, lo, hi);
-  b.rotation = rotation / len;
+  const glm::quat unit = rotation / len;
+  // Doors at rest are set again every frame, where they already are.
+  bool changed = !same_bits(position, b.position) || !same_bits(unit, b.rotation);
+  b.rotation = unit;
   b.position = position;
   // Scales recomputed from matrices wobble in the last bits; rebuild only for real changes.
   if (glm::any(glm::greaterThan(glm::abs(scale - b.scale), 1e-6f * glm::max(glm::abs(b.scale), glm::vec3(1.f))))) {
@@ -659,8 +714,9 @@ void World::set_transform(BodyId id, glm::vec3 position, glm::quat rotation, glm
     auto shape = make_shape(b.scaled);
     b.object->setCollisionShape(shape.get());
     b.bt_shape = std::move(shape);
+    changed = true;
   }
-  impl_->mark_dirty(b);
+  impl_->mark_dirty(b, changed);
   if (b.enabled) impl_->note_change(b, lo, hi);
 }
 
@@ -689,7 +745,7 @@ void World::set_shape(BodyId id, const Shape& shape, glm::vec3 center) {
   auto bt = make_shape(b.scaled);
   b.object->setCollisionShape(bt.get());
   b.bt_shape = std::move(bt);
-  impl_->mark_dirty(b);
+  impl_->mark_dirty(b, true);
   if (b.enabled) impl_->note_change(b, lo, hi);
 }
 
@@ -765,7 +821,7 @@ std::optional<SweepHit> World::sweep(const Shape& shape, glm::quat rotation, glm
   if (from == to) return std::nullopt;
   impl_->sync();
   const auto cast = make_shape(shape);
-  SweepQuery query(ignore);
+  SweepQuery query(ignore, Reach(shape, rot, from, to));
   impl_->world.convexSweepTest(cast.get(), btTransform(to_bt(rot), to_bt(from)), btTransform(to_bt(rot), to_bt(to)),
                                query);
   return query.hit;
@@ -780,7 +836,7 @@ std::vector<Contact> World::overlaps(const Shape& shape, glm::vec3 center, glm::
   btCollisionObject probe;
   probe.setCollisionShape(probe_shape.get());
   probe.setWorldTransform(btTransform(to_bt(rot), to_bt(center)));
-  OverlapQuery query(&probe, ignore);
+  OverlapQuery query(&probe, ignore, Reach(shape, rot, center, center));
   impl_->world.contactTest(&probe, query);
   return std::move(query.contacts);
 }
