@@ -694,18 +694,19 @@ TEST_F(AgainstBullet, SweepsAndOverlapsPassingCloseGiveBulletsAnswer) {
   EXPECT_GT(apart, 300);
 }
 
-// Doors at rest are set again every frame where they already are: no pair is asked again, yet
-// every real move, even one undone before the next step, still is.
+// Doors at rest are set again every frame where they already are, or left alone: no pair is asked
+// again and none is lost, yet every real move, even one undone before the next step, still counts.
 TEST(Transforms, SetAgainWhereItIsKeepsItsPairsAndAMoveStillCounts) {
   World w;
   const BodyId zone = w.add(box({0, 0, 0}, {1, 1, 1}, Motion::Static, true));
   const BodyId door = w.add(box({0.5f, 0, 0}, {0.25f, 0.5f, 0.5f}, Motion::Kinematic));
   w.step();
   EXPECT_THAT(w.events(), ElementsAre(Event{Event::TriggerEnter, zone, door}));
-  for (int i = 0; i < 3; ++i) {
-    move_to(w, door, {0.5f, 0, 0});
+  // Set again, then left alone long enough for the broadphase to file it with the resting bodies.
+  for (int i = 0; i < 30; ++i) {
+    if (i < 3) move_to(w, door, {0.5f, 0, 0});
     w.step();
-    EXPECT_THAT(w.events(), IsEmpty());
+    EXPECT_THAT(w.events(), IsEmpty()) << "step " << i;
   }
   move_to(w, door, {3, 0, 0});
   move_to(w, door, {3, 0, 0});

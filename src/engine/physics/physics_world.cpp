@@ -410,6 +410,9 @@ struct World::Impl {
   btCollisionWorld world{&dispatcher, &broadphase, &config};
   std::vector<BodyId> dirty;
   std::vector<BodyId> moved;
+  // Whether a body moved, by its broadphase proxy's id (never reused): a step walks every pair in
+  // the cache, and most have neither body moved, which this tells without reaching the bodies.
+  std::vector<uint8_t> proxy_moved;
   std::vector<uint64_t> touching;  // sorted pair keys touching after the last step
   std::vector<uint64_t> current;
   std::vector<Event> events;
@@ -467,9 +470,17 @@ struct World::Impl {
   void mark_moved(Body& b) {
     if (!b.moved) moved.push_back(b.id);
     b.moved = true;
+    if (b.in_world) flag_proxy(b, 1);
+  }
+
+  void flag_proxy(const Body& b, uint8_t flag) {
+    const auto uid = static_cast<std::size_t>(b.object->getBroadphaseHandle()->m_uniqueId);
+    if (uid >= proxy_moved.size()) proxy_moved.resize(uid + 1, 0);
+    proxy_moved[uid] = flag;
   }
 
   void extract(Body& b) {
+    flag_proxy(b, 0);
     world.removeCollisionObject(b.object.get());
     b.in_world = false;
     std::erase_if(touching, [id = b.id](uint64_t k) { return (k >> 32) == id || (k & 0xffffffffu) == id; });
@@ -519,20 +530,29 @@ struct World::Impl {
     btOverlappingPairCache* cache = world.getPairCache();
     const int n = cache->getNumOverlappingPairs();
     btBroadphasePair* pairs = n > 0 ? cache->getOverlappingPairArrayPtr() : nullptr;
+    // Neither moved: the answer is the one from the last step. Such a pair touching then is still
+    // in the cache, which drops a pair only once the bounds it keeps for them (never smaller
+    // than their exact ones, which touching bodies overlap) are apart.
     current.clear();
+    for (uint64_t key : touching)
+      if (!bodies[key >> 32]->moved && !bodies[key & 0xffffffffu]->moved) current.push_back(key);
     for (int i = 0; i < n; ++i) {
-      const Body* a = body_of(static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject));
-      const Body* b = body_of(static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject));
+      const btBroadphaseProxy* p0 = pairs[i].m_pProxy0;
+      const btBroadphaseProxy* p1 = pairs[i].m_pProxy1;
+      if (!proxy_moved[static_cast<std::size_t>(p0->m_uniqueId)] && !proxy_moved[static_cast<std::size_t>(p1->m_uniqueId)])
+        continue;
+      const Body* a = body_of(static_cast<const btCollisionObject*>(p0->m_clientObject));
+      const Body* b = body_of(static_cast<const btCollisionObject*>(p1->m_clientObject));
       if (a->motion != Motion::Kinematic && b->motion != Motion::Kinematic) continue;
-      const uint64_t key = pair_key(a->id, b->id);
-      // Neither moved: the answer is the one from the last step.
-      const bool touching_now = a->moved || b->moved ? touch(*a, *b)
-                                                     : std::binary_search(touching.begin(), touching.end(), key);
-      if (touching_now) current.push_back(key);
+      if (touch(*a, *b)) current.push_back(pair_key(a->id, b->id));
     }
     std::sort(current.begin(), current.end());
-    for (BodyId id : moved)
-      if (id < bodies.size() && bodies[id]) bodies[id]->moved = false;
+    for (BodyId id : moved) {
+      if (id >= bodies.size() || !bodies[id]) continue;
+      Body& b = *bodies[id];
+      b.moved = false;
+      if (b.in_world) flag_proxy(b, 0);
+    }
     moved.clear();
 
     auto report = [&](uint64_t key, bool began) {
