@@ -273,7 +273,7 @@ struct RoundRayHit : btCollisionWorld::RayResultCallback {
 // Where a ray enters and leaves an axis-aligned box, as distances along it from the origin
 // (0 when it starts inside). False when it misses or the box lies wholly behind the origin. An
 // axis the ray runs parallel to is a test of the origin alone, never a 0 * infinity.
-bool ray_slab(glm::vec3 origin, glm::vec3 dir, glm::vec3 inv_dir, glm::vec3 lo, glm::vec3 hi, float& enter, float& leave) {
+[[gnu::always_inline]] inline bool ray_slab(glm::vec3 origin, glm::vec3 dir, glm::vec3 inv_dir, glm::vec3 lo, glm::vec3 hi, float& enter, float& leave) {
   enter = 0.f;
   leave = INFINITY;
   for (int axis = 0; axis < 3; ++axis) {
