@@ -468,6 +468,33 @@ TEST(SolidChanges, SeenOnlyNearTheBoxAfterTheStampAndNeverForTriggersOrTheIgnore
   EXPECT_TRUE(w.solid_changed_near(lo, hi, stamp)) << "too old to know: answered as changed";
 }
 
+// A door set again where it stands, every frame: each time is a change near it, the latest one
+// alone as much as all of them, and a repeat of a change too old to keep still answers "changed".
+TEST(SolidChanges, ABodySetAgainWhereItIsChangesEachTime) {
+  World w;
+  const BodyId door = w.add(box({0, 0, 0}, {0.5f, 1, 0.05f}, Motion::Kinematic));
+  const BodyId far = w.add(box({50, 0, 0}, {0.5f, 0.5f, 0.5f}, Motion::Kinematic));
+  const glm::vec3 lo{-1, -1, -1}, hi{1, 1, 1};
+  std::vector<uint64_t> stamps;
+  for (int i = 0; i < 4; ++i) {
+    stamps.push_back(w.solid_change_stamp());
+    move_to(w, door, {0, 0, 0});
+    move_to(w, far, {50.f + static_cast<float>(i), 0, 0});
+  }
+  for (uint64_t since : stamps) {
+    EXPECT_TRUE(w.solid_changed_near(lo, hi, since)) << "since " << since;
+    EXPECT_TRUE(w.solid_changed_along({-2, 0, 0}, {2, 0, 0}, 0.f, since)) << "since " << since;
+    EXPECT_FALSE(w.solid_changed_near(lo, hi, since, door)) << "since " << since;
+  }
+  const uint64_t before_the_last = w.solid_change_stamp();
+  move_to(w, door, {0, 0, 0});
+  EXPECT_TRUE(w.solid_changed_near(lo, hi, before_the_last));
+  const uint64_t after_the_last = w.solid_change_stamp();
+  for (int i = 0; i < 600; ++i) move_to(w, far, {60.f + static_cast<float>(i % 2), 0, 0});
+  EXPECT_FALSE(w.solid_changed_near(lo, hi, w.solid_change_stamp() - 500));
+  EXPECT_TRUE(w.solid_changed_near(lo, hi, after_the_last - 1)) << "too old to know: answered as changed";
+}
+
 // Along a diagonal segment, whose box is a whole square: only a change the segment meets counts.
 TEST(SolidChanges, AlongASegmentOnlyWhatItMeets) {
   struct Case {

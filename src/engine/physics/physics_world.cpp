@@ -148,6 +148,8 @@ struct Body {
   bool changed = false;  // dirty with a new place or shape, not only set again where it was
   bool moved = false;    // since the last step: its pairs need a fresh narrowphase test
   uint64_t user = 0;
+  uint64_t last_change = 0;              // stamp of its latest solid change, over this box
+  glm::vec3 last_change_lo{0.f}, last_change_hi{0.f};
   std::unique_ptr<btConvexShape> bt_shape;
   std::unique_ptr<btCollisionObject> object;
 
@@ -422,6 +424,9 @@ struct World::Impl {
     uint64_t stamp;
     BodyId body;
     glm::vec3 lo, hi;
+    // The stamp of the same body's change just before, when it covered this very box (a door set
+    // again where it stands, every frame), else 0: what that one answers this one would too.
+    uint64_t same_as;
   };
   static constexpr std::size_t kKeptChanges = 512;
   std::deque<SolidChange> changes;
@@ -436,11 +441,15 @@ struct World::Impl {
     hi = glm::max(hi, to_glm(mx));
   }
   // Call before and after a change of a solid body: its bounds at both ends count.
-  void note_change(const Body& b, glm::vec3 lo = glm::vec3(INFINITY), glm::vec3 hi = glm::vec3(-INFINITY)) {
+  void note_change(Body& b, glm::vec3 lo = glm::vec3(INFINITY), glm::vec3 hi = glm::vec3(-INFINITY)) {
     if (b.trigger) return;
     bounds(b, lo, hi);
     if (changes.size() == kKeptChanges) changes.pop_front();
-    changes.push_back({++change_stamp, b.id, lo, hi});
+    const bool same = b.last_change != 0 && same_bits(lo, b.last_change_lo) && same_bits(hi, b.last_change_hi);
+    changes.push_back({++change_stamp, b.id, lo, hi, same ? b.last_change : 0});
+    b.last_change = change_stamp;
+    b.last_change_lo = lo;
+    b.last_change_hi = hi;
   }
   void bounds_before(const Body& b, glm::vec3& lo, glm::vec3& hi) const {
     lo = glm::vec3(INFINITY);
@@ -785,8 +794,9 @@ uint64_t World::solid_change_stamp() const { return impl_->change_stamp; }
 template <class Meets> bool World::Impl::solid_changed(uint64_t since, BodyId ignore, Meets&& meets) const {
   if (since == change_stamp) return false;
   if (changes.empty() || changes.front().stamp > since + 1) return true;  // older than what is kept
+  // A repeat of a change also after `since` is left to that one: the answer is the same.
   for (auto it = changes.rbegin(); it != changes.rend() && it->stamp > since; ++it)
-    if (it->body != ignore && meets(it->lo, it->hi)) return true;
+    if (it->same_as <= since && it->body != ignore && meets(it->lo, it->hi)) return true;
   return false;
 }
 
