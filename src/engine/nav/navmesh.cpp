@@ -1,6 +1,7 @@
 #include "engine/nav/navmesh.h"
 
 #include "engine/nav/build.h"
+#include "engine/nav/corridor_search.h"
 
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
@@ -328,7 +329,7 @@ struct NavMesh::Impl {
     std::unique_ptr<dtNavMesh, NavFree> nav;
     std::unique_ptr<dtNavMeshQuery, NavFree> query;
     dtQueryFilter filter;
-    mutable std::mutex mutex;  // dtNavMeshQuery keeps search state
+    mutable std::mutex mutex;  // both searches keep state
     std::uint64_t hash = 0;
     bool from_cache = false;
     double ms = 0;
@@ -379,55 +380,27 @@ struct NavMesh::Impl {
     mutable size_t next_snap = 0;
     std::vector<glm::vec3> path(glm::vec3 from, glm::vec3 to) const;  // find_path unremembered
 
-    // Which polygons reach which, by the links the search walks: a search for a goal out of reach
-    // visits every polygon it can reach before it gives up, and the bot asks for many. Empty
-    // (every search runs) on a mesh of several tiles or with off-mesh links, which may run one way.
-    std::vector<int> region;
-    void label_regions() {
-        region.clear();
-        const dtMeshTile* tile = std::as_const(*nav).getTile(0);
-        if (nav->getMaxTiles() != 1 || !tile || !tile->header || tile->header->offMeshConCount != 0) return;
-        // The query filter's own test (its body is not exported by the library).
-        auto passes = [&](unsigned i) {
-            const unsigned short flags = tile->polys[i].flags;
-            return (flags & filter.getIncludeFlags()) != 0 && (flags & filter.getExcludeFlags()) == 0;
-        };
-        region.assign(size_t(polys), -1);
-        std::vector<int> open;
-        for (int first = 0, next = 0; first < polys; ++first) {
-            if (region[size_t(first)] >= 0 || !passes(unsigned(first))) continue;
-            region[size_t(first)] = next;
-            open.push_back(first);
-            while (!open.empty()) {
-                const dtPoly& p = tile->polys[open.back()];
-                open.pop_back();
-                for (unsigned l = p.firstLink; l != DT_NULL_LINK; l = tile->links[l].next) {
-                    const dtPolyRef ref = tile->links[l].ref;
-                    const unsigned i = nav->decodePolyIdPoly(ref);
-                    if (!ref || i >= unsigned(polys) || region[i] >= 0 || !passes(i)) continue;
-                    region[i] = next;
-                    open.push_back(int(i));
-                }
-            }
-            ++next;
-        }
-    }
-    bool apart(dtPolyRef a, dtPolyRef b) const {
-        if (region.empty()) return false;
-        const unsigned i = nav->decodePolyIdPoly(a), j = nav->decodePolyIdPoly(b);
-        return i < region.size() && j < region.size() && region[i] >= 0 && region[j] >= 0 && region[i] != region[j];
-    }
+    // Our own search where it gives Detour's answers (one tile, as we build); Detour's otherwise.
+    std::unique_ptr<CorridorSearch> search;
 
-    // Polygon corridor between two snapped points; empty when the goal cannot be reached.
-    std::vector<dtPolyRef> corridor(dtPolyRef from, glm::vec3 a, dtPolyRef to, glm::vec3 b) const {
-        if (apart(from, to)) return {};
-        // Room for every polygon, made once: a fresh one per search was a good part of its cost.
+    // Polygon corridor between two snapped points; empty when the goal cannot be reached. The
+    // vector is reused by the next search. Caller holds the lock.
+    const std::vector<dtPolyRef>& corridor(dtPolyRef from, glm::vec3 a, dtPolyRef to, glm::vec3 b) const {
         std::vector<dtPolyRef>& path = corridor_room;
+        if (search) {
+            search->find(from, &a.x, to, &b.x, path);
+            return path;
+        }
+        // Room for every polygon, made once: a fresh one per search was a good part of its cost.
         path.resize(size_t(std::max(polys, 1)));
         int n = 0;
         const dtStatus s = query->findPath(from, to, &a.x, &b.x, &filter, path.data(), &n, static_cast<int>(path.size()));
-        if (dtStatusFailed(s) || n == 0 || path[size_t(n) - 1] != to) return {};  // a partial path is no path
-        return {path.begin(), path.begin() + n};
+        if (dtStatusFailed(s) || n == 0 || path[size_t(n) - 1] != to) n = 0;  // a partial path is no path
+        path.resize(size_t(n));
+        return path;
+    }
+    bool reaches(dtPolyRef from, glm::vec3 a, dtPolyRef to, glm::vec3 b) const {
+        return search ? search->reaches(from, to) : !corridor(from, a, to, b).empty();
     }
     mutable std::vector<dtPolyRef> corridor_room;
 };
@@ -465,7 +438,7 @@ std::unique_ptr<NavMesh> NavMesh::build(const BuildInput& in, const std::filesys
     // One search node per polygon: A* never runs out of nodes on this mesh.
     if (!impl->query || dtStatusFailed(impl->query->init(impl->nav.get(), std::clamp(impl->polys + 1, 64, 65535))))
         throw NavError("nav build: could not create the path query (out of memory?)");
-    impl->label_regions();
+    impl->search = CorridorSearch::make(*impl->nav, impl->filter);
 
     impl->ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (!cache_file.empty() && !impl->from_cache && impl->ms > cache_min_build_ms)
@@ -506,7 +479,7 @@ std::vector<glm::vec3> NavMesh::find_path(glm::vec3 from, glm::vec3 to) const {
 std::vector<glm::vec3> NavMesh::Impl::path(glm::vec3 from, glm::vec3 to) const {
     const auto a = nearest(from, kEndpointExtents), b = nearest(to, kEndpointExtents);
     if (!a || !b) return {};
-    const std::vector<dtPolyRef> polys = corridor(a->first, a->second, b->first, b->second);
+    const std::vector<dtPolyRef>& polys = corridor(a->first, a->second, b->first, b->second);
     if (polys.empty()) return {};
     std::vector<glm::vec3> corners(polys.size() + 2);  // a straight path has at most one corner per portal
     int n = 0;
@@ -522,7 +495,7 @@ bool NavMesh::has_path(glm::vec3 from, glm::vec3 to) const {
     check_point("has_path", to);
     std::lock_guard lock(impl_->mutex);
     const auto a = impl_->nearest(from, kEndpointExtents), b = impl_->nearest(to, kEndpointExtents);
-    return a && b && !impl_->corridor(a->first, a->second, b->first, b->second).empty();
+    return a && b && impl_->reaches(a->first, a->second, b->first, b->second);
 }
 
 std::optional<float> NavMesh::floor_height(glm::vec3 p) const {

@@ -1,0 +1,121 @@
+// Our corridor search against Detour's own findPath over thousands of point pairs, on the real
+// house and on the small two-storey mesh with its sealed room: the same corridors, polygon for
+// polygon, and the same verdict on which goals can be reached.
+#include <gtest/gtest.h>
+
+#include <DetourNavMeshQuery.h>
+#include <DetourNode.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "engine/nav/corridor_search.h"
+#include "house/house_fixture.h"
+#include "nav/fixture.h"
+
+namespace ph::test {
+namespace {
+
+std::mt19937 rng;  // findRandomPoint takes a plain function
+float frand() { return std::uniform_real_distribution<float>(0.f, 1.f)(rng); }
+
+struct Query {
+    dtPolyRef ref;
+    glm::vec3 p;
+};
+
+// Points all over the mesh; every fourth on a polygon corner, where portal midpoints and costs tie.
+Query random_point(const dtNavMesh& nav, const dtNavMeshQuery& q, const dtQueryFilter& filter) {
+    Query out{};
+    EXPECT_TRUE(dtStatusSucceed(q.findRandomPoint(&filter, frand, &out.ref, &out.p.x)));
+    if (rng() % 4 == 0) {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        nav.getTileAndPolyByRefUnsafe(out.ref, &tile, &poly);
+        const float* v = &tile->verts[poly->verts[rng() % poly->vertCount] * 3];
+        out.p = {v[0], v[1], v[2]};
+    }
+    return out;
+}
+
+struct Tally {
+    int reached = 0, unreached = 0;
+};
+
+// Every polygon the search touched, with the position, cost, total, parent and open/closed state
+// Detour's node pool holds: a different heuristic, cost or tie would show here first.
+void expect_same_search_state(const dtNavMesh& nav, const dtNavMeshQuery& query, const nav::CorridorSearch& ours,
+                              int pair) {
+    const dtMeshTile* tile = nav.getTile(0);
+    const dtPolyRef base = nav.getPolyRefBase(tile);
+    const dtNodePool& pool = *query.getNodePool();
+    for (int p = 0; p < tile->header->polyCount; ++p) {
+        const dtPolyRef ref = base | dtPolyRef(p);
+        const dtNode* theirs = const_cast<dtNodePool&>(pool).findNode(ref, 0);
+        const auto mine = ours.visit(ref);
+        ASSERT_EQ(mine.has_value(), theirs != nullptr) << "pair " << pair << ", polygon " << p;
+        if (!theirs) continue;
+        const dtNode* parent = pool.getNodeAtIdx(theirs->pidx);
+        EXPECT_EQ(mine->parent, parent ? parent->id : 0) << "pair " << pair << ", polygon " << p;
+        EXPECT_EQ(glm::vec3(mine->pos[0], mine->pos[1], mine->pos[2]), glm::vec3(theirs->pos[0], theirs->pos[1], theirs->pos[2]))
+            << "pair " << pair << ", polygon " << p;
+        EXPECT_EQ(mine->cost, theirs->cost) << "pair " << pair << ", polygon " << p;
+        EXPECT_EQ(mine->total, theirs->total) << "pair " << pair << ", polygon " << p;
+        EXPECT_EQ(mine->open, (theirs->flags & DT_NODE_OPEN) != 0) << "pair " << pair << ", polygon " << p;
+        ASSERT_EQ(mine->closed, (theirs->flags & DT_NODE_CLOSED) != 0) << "pair " << pair << ", polygon " << p;
+    }
+}
+
+void compare_searches(const dtNavMesh& nav, int pairs, Tally& t) {
+    rng.seed(17);
+    const dtQueryFilter filter;
+    std::unique_ptr<dtNavMeshQuery, decltype(&dtFreeNavMeshQuery)> query(dtAllocNavMeshQuery(), dtFreeNavMeshQuery);
+    const int polys = nav.getTile(0)->header->polyCount;
+    EXPECT_TRUE(dtStatusSucceed(query->init(&nav, polys + 1)));
+    auto ours = nav::CorridorSearch::make(nav, filter);
+    EXPECT_NE(ours, nullptr) << "a one-tile mesh of our builder's is searched by our own code";
+    if (!ours) return;
+
+    std::vector<dtPolyRef> theirs(static_cast<size_t>(polys)), mine;
+    for (int i = 0; i < pairs; ++i) {
+        const Query a = random_point(nav, *query, filter);
+        // Now and then both ends on one polygon.
+        const Query b = i % 50 == 0 ? a : random_point(nav, *query, filter);
+        int n = 0;
+        const dtStatus s = query->findPath(a.ref, b.ref, &a.p.x, &b.p.x, &filter, theirs.data(), &n, polys);
+        const bool full = dtStatusSucceed(s) && n > 0 && theirs[size_t(n) - 1] == b.ref;
+        const bool found = ours->find(a.ref, &a.p.x, b.ref, &b.p.x, mine);
+        ASSERT_EQ(found, full) << "pair " << i;
+        EXPECT_EQ(ours->reaches(a.ref, b.ref), full) << "pair " << i;
+        if (full) {
+            ASSERT_EQ(mine, std::vector<dtPolyRef>(theirs.begin(), theirs.begin() + n)) << "pair " << i;
+            if (a.ref != b.ref) expect_same_search_state(nav, *query, *ours, i);
+            ++t.reached;
+        } else {
+            EXPECT_TRUE(mine.empty());
+            ++t.unreached;
+        }
+    }
+}
+
+TEST(CorridorSearch, HouseCorridorsAreDetours) {
+    HouseFixture h;
+    ASSERT_NE(h.engine().navmesh(), nullptr);
+    Tally t;
+    compare_searches(h.engine().navmesh()->detour(), 5000, t);
+    // The house has islands (bed tops, shelves): both kinds of answer are compared.
+    EXPECT_GT(t.reached, 2000);
+    EXPECT_GT(t.unreached, 10);
+}
+
+TEST(CorridorSearch, TwoStoreyCorridorsAreDetours) {
+    auto mesh = nav::NavMesh::build(nav::test::two_storey());
+    Tally t;
+    compare_searches(mesh->detour(), 3000, t);
+    EXPECT_GT(t.reached, 1000);
+    EXPECT_GT(t.unreached, 50) << "the sealed room";
+}
+
+}  // namespace
+}  // namespace ph::test
