@@ -7,8 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include <DetourNavMeshQuery.h>
 
 #include "engine/engine.h"
+#include "engine/materials.h"
 #include "engine/nav/navmesh.h"
 #include "engine/scene_loader.h"
 #include "platform/physics.h"
@@ -36,6 +42,7 @@ fs::path house_scene_dir() {
 // The same selection as the engine's: static solid boxes of active objects.
 ph::nav::BuildInput house_input() {
   ph::register_builtin_components();
+  ph::materials::load(fs::path(PH_SOURCE_ASSETS) / "textures");  // the house's shapes name theirs
   fs::path scenes = house_scene_dir() / "scenes";
   ph::LoadedScene s = ph::load_scene_file(scenes / "house_bench.json", scenes);
   ph::nav::BuildInput in;
@@ -76,6 +83,49 @@ void BM_HousePathLawnToTopFloor(benchmark::State& state) {
   state.counters["corners"] = static_cast<double>(corners);
 }
 BENCHMARK(BM_HousePathLawnToTopFloor)->Unit(benchmark::kMicrosecond);
+
+// Fresh searches as the bot makes them: 4,096 pairs of points all over the house, more than the
+// mesh remembers, so every find_path and has_path searches.
+std::vector<std::pair<glm::vec3, glm::vec3>> house_pairs(const ph::nav::NavMesh& mesh) {
+  static std::mt19937 rng(1);
+  auto frand = [] { return std::uniform_real_distribution<float>(0.f, 1.f)(rng); };
+  dtNavMeshQuery* q = dtAllocNavMeshQuery();
+  q->init(&mesh.detour(), 64);
+  const dtQueryFilter filter;
+  std::vector<std::pair<glm::vec3, glm::vec3>> pairs(4096);
+  for (auto& [a, b] : pairs)
+    for (glm::vec3* p : {&a, &b}) {
+      dtPolyRef ref = 0;
+      q->findRandomPoint(&filter, +frand, &ref, &p->x);
+    }
+  dtFreeNavMeshQuery(q);
+  return pairs;
+}
+
+void BM_HousePathsFresh(benchmark::State& state) {
+  auto mesh = ph::nav::NavMesh::build(house_input());
+  const auto pairs = house_pairs(*mesh);
+  size_t i = 0, found = 0;
+  for (auto _ : state) {
+    const auto& [a, b] = pairs[i++ % pairs.size()];
+    auto path = mesh->find_path(a, b);
+    found += !path.empty();
+    benchmark::DoNotOptimize(path);
+  }
+  state.counters["found"] = benchmark::Counter(double(found) / double(i));
+}
+BENCHMARK(BM_HousePathsFresh)->Unit(benchmark::kMicrosecond);
+
+void BM_HouseHasPathFresh(benchmark::State& state) {
+  auto mesh = ph::nav::NavMesh::build(house_input());
+  const auto pairs = house_pairs(*mesh);
+  size_t i = 0;
+  for (auto _ : state) {
+    const auto& [a, b] = pairs[i++ % pairs.size()];
+    benchmark::DoNotOptimize(mesh->has_path(a, b));
+  }
+}
+BENCHMARK(BM_HouseHasPathFresh)->Unit(benchmark::kMicrosecond);
 
 // The whole scene start of the house: file, objects, colliders, mesh (cached after the first).
 void BM_HouseSceneLoad(benchmark::State& state) {
