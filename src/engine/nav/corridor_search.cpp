@@ -76,7 +76,7 @@ std::unique_ptr<CorridorSearch> CorridorSearch::make(const dtNavMesh& nav, const
     }
 
     s->nodes_.assign(size_t(count), Node{});
-    s->heap_.assign(size_t(count) + 1, 0);
+    s->heap_.assign(size_t(count) + 1, Entry{});
     return s;
 }
 
@@ -108,31 +108,28 @@ std::optional<CorridorSearch::Visit> CorridorSearch::visit(dtPolyRef ref) const 
 }
 
 // The heap moves exactly as dtNodeQueue's does, so equal totals leave it in the same order.
-void CorridorSearch::bubble_up(int i, int node) {
-    const float total = nodes_[size_t(node)].total;
+void CorridorSearch::bubble_up(int i, Entry e) {
     int parent = (i - 1) / 2;
-    while (i > 0 && nodes_[size_t(heap_[size_t(parent)])].total > total) {
+    while (i > 0 && heap_[size_t(parent)].total > e.total) {
         heap_[size_t(i)] = heap_[size_t(parent)];
-        nodes_[size_t(heap_[size_t(i)])].heap_at = i;
+        nodes_[size_t(heap_[size_t(i)].node)].heap_at = i;
         i = parent;
         parent = (i - 1) / 2;
     }
-    heap_[size_t(i)] = node;
-    nodes_[size_t(node)].heap_at = i;
+    heap_[size_t(i)] = e;
+    nodes_[size_t(e.node)].heap_at = i;
 }
 
-void CorridorSearch::trickle_down(int i, int node) {
+void CorridorSearch::trickle_down(int i, Entry e) {
     int child = i * 2 + 1;
     while (child < heap_size_) {
-        if (child + 1 < heap_size_ &&
-            nodes_[size_t(heap_[size_t(child)])].total > nodes_[size_t(heap_[size_t(child) + 1])].total)
-            ++child;
+        if (child + 1 < heap_size_ && heap_[size_t(child)].total > heap_[size_t(child) + 1].total) ++child;
         heap_[size_t(i)] = heap_[size_t(child)];
-        nodes_[size_t(heap_[size_t(i)])].heap_at = i;
+        nodes_[size_t(heap_[size_t(i)].node)].heap_at = i;
         i = child;
         child = i * 2 + 1;
     }
-    bubble_up(i, node);
+    bubble_up(i, e);
 }
 
 bool CorridorSearch::find(dtPolyRef from, const float* a, dtPolyRef to, const float* b, std::vector<dtPolyRef>& path) {
@@ -161,19 +158,20 @@ bool CorridorSearch::find(dtPolyRef from, const float* a, dtPolyRef to, const fl
     };
     auto push = [&](int i) {
         ++heap_size_;
-        bubble_up(heap_size_ - 1, i);
+        bubble_up(heap_size_ - 1, {nodes_[size_t(i)].total, i});
     };
 
     heap_size_ = 0;
     Node& s = touch(start);
     dtVcopy(s.pos, a);
-    s.total = dtVdist(a, b) * kHeuristicScale;
+    s.to_goal = dtVdist(a, b);
+    s.total = s.to_goal * kHeuristicScale;
     s.flags = kOpen;
     push(start);
 
     bool reached = false;
     while (heap_size_ > 0) {
-        const int best = heap_[0];
+        const int best = heap_[0].node;
         --heap_size_;
         trickle_down(0, heap_[size_t(heap_size_)]);
         Node& bn = nodes_[size_t(best)];
@@ -188,18 +186,21 @@ bool CorridorSearch::find(dtPolyRef from, const float* a, dtPolyRef to, const fl
             const int n = step.to;
             if (n == bn.parent) continue;
             Node& nn = touch(n);
-            if (nn.flags == 0) dtVcopy(nn.pos, step.mid);
+            if (nn.flags == 0) {
+                dtVcopy(nn.pos, step.mid);
+                nn.to_goal = dtVdist(nn.pos, b);
+            }
 
             // The same float operations in the same order as findPath, so ties fall alike.
             float cost, heuristic;
             const float cur_cost = dtVdist(bn.pos, nn.pos) * step_cost;
             if (n == goal) {
-                const float end_cost = dtVdist(nn.pos, b) * area_cost_[size_t(n)];
+                const float end_cost = nn.to_goal * area_cost_[size_t(n)];
                 cost = bn.cost + cur_cost + end_cost;
                 heuristic = 0;
             } else {
                 cost = bn.cost + cur_cost;
-                heuristic = dtVdist(nn.pos, b) * kHeuristicScale;
+                heuristic = nn.to_goal * kHeuristicScale;
             }
             const float total = cost + heuristic;
             if ((nn.flags & (kOpen | kClosed)) && total >= nn.total) continue;
@@ -209,7 +210,7 @@ bool CorridorSearch::find(dtPolyRef from, const float* a, dtPolyRef to, const fl
             nn.cost = cost;
             nn.total = total;
             if (nn.flags & kOpen) {
-                bubble_up(nn.heap_at, n);
+                bubble_up(nn.heap_at, {total, n});
             } else {
                 nn.flags |= kOpen;
                 push(n);

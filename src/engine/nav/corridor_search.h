@@ -56,6 +56,7 @@ private:
     // Search state by polygon, valid where stamp == search_stamp_, so no search clears it.
     struct Node {
         float pos[3];
+        float to_goal;  // straight distance from pos to the goal: fixed once pos is
         float cost;
         float total;
         int parent;
@@ -64,12 +65,18 @@ private:
         std::uint8_t flags;
     };
     std::vector<Node> nodes_;
-    std::vector<int> heap_;  // the open list: a binary heap on total, shaped as Detour's is
+    // The open list: a binary heap on total, shaped as Detour's is. Each entry carries its node's
+    // total so comparisons stay in the heap's own memory.
+    struct Entry {
+        float total;
+        int node;
+    };
+    std::vector<Entry> heap_;
     int heap_size_ = 0;
     std::uint32_t search_stamp_ = 0;
 
-    void bubble_up(int i, int node);
-    void trickle_down(int i, int node);
+    void bubble_up(int i, Entry e);
+    void trickle_down(int i, Entry e);
 };
 
 }  // namespace ph::nav
