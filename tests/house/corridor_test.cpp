@@ -1,6 +1,6 @@
 // Our corridor search against Detour's own findPath over thousands of point pairs, on the real
 // house and on the small two-storey mesh with its sealed room: the same corridors, polygon for
-// polygon, and the same verdict on which goals can be reached.
+// polygon, the same verdict on which goals can be reached, and the same corners out of find_path.
 #include <gtest/gtest.h>
 
 #include <DetourNavMeshQuery.h>
@@ -67,7 +67,28 @@ void expect_same_search_state(const dtNavMesh& nav, const dtNavMeshQuery& query,
     }
 }
 
-void compare_searches(const dtNavMesh& nav, int pairs, Tally& t) {
+// What find_path answers when Detour alone does every step: snap both ends, search, pull the string.
+std::vector<glm::vec3> detour_path(const dtNavMeshQuery& q, const dtQueryFilter& filter, glm::vec3 from, glm::vec3 to,
+                                   int polys) {
+    const glm::vec3 ext{1.f, 2.f, 1.f};
+    dtPolyRef ra = 0, rb = 0;
+    glm::vec3 a, b;
+    q.findNearestPoly(&from.x, &ext.x, &filter, &ra, &a.x);
+    q.findNearestPoly(&to.x, &ext.x, &filter, &rb, &b.x);
+    if (!ra || !rb) return {};
+    std::vector<dtPolyRef> corridor(static_cast<size_t>(polys));
+    int n = 0;
+    q.findPath(ra, rb, &a.x, &b.x, &filter, corridor.data(), &n, polys);
+    if (n == 0 || corridor[size_t(n) - 1] != rb) return {};
+    std::vector<glm::vec3> corners(size_t(n) + 2);
+    int m = 0;
+    q.findStraightPath(&a.x, &b.x, corridor.data(), n, &corners[0].x, nullptr, nullptr, &m, int(corners.size()));
+    corners.resize(size_t(m));
+    return corners;
+}
+
+void compare_searches(const nav::NavMesh& mesh, int pairs, Tally& t) {
+    const dtNavMesh& nav = mesh.detour();
     rng.seed(17);
     const dtQueryFilter filter;
     std::unique_ptr<dtNavMeshQuery, decltype(&dtFreeNavMeshQuery)> query(dtAllocNavMeshQuery(), dtFreeNavMeshQuery);
@@ -96,6 +117,9 @@ void compare_searches(const dtNavMesh& nav, int pairs, Tally& t) {
             EXPECT_TRUE(mine.empty());
             ++t.unreached;
         }
+        // And the corners the mesh gives, our funnel over our corridor, against Detour's all the way
+        // (after the state check: this search overwrites Detour's node pool).
+        ASSERT_EQ(mesh.find_path(a.p, b.p), detour_path(*query, filter, a.p, b.p, polys)) << "pair " << i;
     }
 }
 
@@ -103,7 +127,7 @@ TEST(CorridorSearch, HouseCorridorsAreDetours) {
     HouseFixture h;
     ASSERT_NE(h.engine().navmesh(), nullptr);
     Tally t;
-    compare_searches(h.engine().navmesh()->detour(), 5000, t);
+    compare_searches(*h.engine().navmesh(), 5000, t);
     // The house has islands (bed tops, shelves): both kinds of answer are compared.
     EXPECT_GT(t.reached, 2000);
     EXPECT_GT(t.unreached, 10);
@@ -112,7 +136,7 @@ TEST(CorridorSearch, HouseCorridorsAreDetours) {
 TEST(CorridorSearch, TwoStoreyCorridorsAreDetours) {
     auto mesh = nav::NavMesh::build(nav::test::two_storey());
     Tally t;
-    compare_searches(mesh->detour(), 3000, t);
+    compare_searches(*mesh, 3000, t);
     EXPECT_GT(t.reached, 1000);
     EXPECT_GT(t.unreached, 50) << "the sealed room";
 }

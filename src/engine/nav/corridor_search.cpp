@@ -49,7 +49,9 @@ std::unique_ptr<CorridorSearch> CorridorSearch::make(const dtNavMesh& nav, const
             const int edge = tile->links[edge_link].edge;
             const float* v0 = &tile->verts[p.verts[edge] * 3];
             const float* v1 = &tile->verts[p.verts[(edge + 1) % int(p.vertCount)] * 3];
-            Step step{to, {}};
+            Step step{to, {}, {}, {}};
+            dtVcopy(step.left, v0);
+            dtVcopy(step.right, v1);
             for (int k = 0; k < 3; ++k) step.mid[k] = (v0[k] + v1[k]) * 0.5f;
             s->steps_.push_back(step);
         }
@@ -96,6 +98,77 @@ bool CorridorSearch::reaches(dtPolyRef from, dtPolyRef to) const {
     for (int k = first_step_[size_t(i)]; k < first_step_[size_t(i) + 1]; ++k)
         if (region_[size_t(steps_[size_t(k)].to)] == goal_region) return true;
     return false;
+}
+
+int CorridorSearch::straight_path(const float* start, const float* end, const std::vector<dtPolyRef>& path, float* out,
+                                  int max) const {
+    int count = 0;
+    // Appends a corner, or moves the last one when it is the same point; false once out is full.
+    auto append = [&](const float* p) {
+        if (count > 0 && dtVequal(&out[(count - 1) * 3], p)) return true;
+        dtVcopy(&out[count * 3], p);
+        return ++count < max;
+    };
+    const int n = int(path.size());
+    if (n == 0 || max <= 0 || !append(start)) return count;
+    if (n > 1) {
+        float apex[3], left_end[3], right_end[3];
+        dtVcopy(apex, start);
+        dtVcopy(left_end, apex);
+        dtVcopy(right_end, apex);
+        int apex_at = 0, left_at = 0, right_at = 0;
+        for (int i = 0; i < n; ++i) {
+            const float *left, *right;
+            if (i + 1 < n) {
+                const int from = index(path[size_t(i)]), to = index(path[size_t(i) + 1]);
+                if (from < 0 || to < 0) return -1;
+                const Step* portal = nullptr;
+                for (int k = first_step_[size_t(from)]; k < first_step_[size_t(from) + 1] && !portal; ++k)
+                    if (steps_[size_t(k)].to == to) portal = &steps_[size_t(k)];
+                if (!portal) return -1;
+                left = portal->left;
+                right = portal->right;
+                // Starting really close to the first portal: it is passed already.
+                float t;
+                if (i == 0 && dtDistancePtSegSqr2D(apex, left, right, t) < dtSqr(0.001f)) continue;
+            } else {
+                left = right = end;
+            }
+            // The funnel's right side, then its left; a side crossing the other makes a corner.
+            if (dtTriArea2D(apex, right_end, right) <= 0.0f) {
+                if (dtVequal(apex, right_end) || dtTriArea2D(apex, left_end, right) > 0.0f) {
+                    dtVcopy(right_end, right);
+                    right_at = i;
+                } else {
+                    dtVcopy(apex, left_end);
+                    apex_at = left_at;
+                    if (!append(apex) || apex_at == n - 1) return count;  // the end itself is a corner
+                    dtVcopy(left_end, apex);
+                    dtVcopy(right_end, apex);
+                    left_at = right_at = apex_at;
+                    i = apex_at;
+                    continue;
+                }
+            }
+            if (dtTriArea2D(apex, left_end, left) >= 0.0f) {
+                if (dtVequal(apex, left_end) || dtTriArea2D(apex, right_end, left) < 0.0f) {
+                    dtVcopy(left_end, left);
+                    left_at = i;
+                } else {
+                    dtVcopy(apex, right_end);
+                    apex_at = right_at;
+                    if (!append(apex) || apex_at == n - 1) return count;
+                    dtVcopy(left_end, apex);
+                    dtVcopy(right_end, apex);
+                    left_at = right_at = apex_at;
+                    i = apex_at;
+                    continue;
+                }
+            }
+        }
+    }
+    append(end);
+    return count;
 }
 
 std::optional<CorridorSearch::Visit> CorridorSearch::visit(dtPolyRef ref) const {

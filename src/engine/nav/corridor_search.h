@@ -25,6 +25,12 @@ public:
     // cannot be reached, where findPath would give a partial path. a and b: points on from and to.
     bool find(dtPolyRef from, const float* a, dtPolyRef to, const float* b, std::vector<dtPolyRef>& path);
 
+    // The corners of the straight path along a corridor, as findStraightPath without options
+    // writes them for the same ends (already clamped onto the first and last polygons' boundaries):
+    // 3 floats each into out, at most max of them. -1 when two neighbours in path share no portal.
+    int straight_path(const float* start, const float* end, const std::vector<dtPolyRef>& path, float* out,
+                      int max) const;
+
     // What the last search that ran (two different polygons, goal reachable) knew of a polygon, as
     // findPath's node pool would hold it; nullopt for one it never reached.
     struct Visit {
@@ -44,6 +50,7 @@ private:
     struct Step {
         int to;
         float mid[3];
+        float left[3], right[3];  // the portal's ends, in findPath's order
     };
     std::vector<int> first_step_;   // polygon i's steps: [first_step_[i], first_step_[i + 1])
     std::vector<Step> steps_;

@@ -482,8 +482,16 @@ std::vector<glm::vec3> NavMesh::Impl::path(glm::vec3 from, glm::vec3 to) const {
     const std::vector<dtPolyRef>& polys = corridor(a->first, a->second, b->first, b->second);
     if (polys.empty()) return {};
     std::vector<glm::vec3> corners(polys.size() + 2);  // a straight path has at most one corner per portal
-    int n = 0;
-    if (dtStatusFailed(query->findStraightPath(&a->second.x, &b->second.x, polys.data(), int(polys.size()),
+    int n = -1;
+    if (search) {
+        // Detour's clamps of the ends, then the funnel over the portals the search keeps.
+        glm::vec3 start, end;
+        if (dtStatusFailed(query->closestPointOnPolyBoundary(polys.front(), &a->second.x, &start.x)) ||
+            dtStatusFailed(query->closestPointOnPolyBoundary(polys.back(), &b->second.x, &end.x)))
+            return {};
+        n = search->straight_path(&start.x, &end.x, polys, &corners[0].x, int(corners.size()));
+    }
+    if (n < 0 && dtStatusFailed(query->findStraightPath(&a->second.x, &b->second.x, polys.data(), int(polys.size()),
                                                &corners[0].x, nullptr, nullptr, &n, int(corners.size()))))
         return {};
     corners.resize(size_t(n));
