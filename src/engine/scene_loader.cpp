@@ -360,7 +360,8 @@ class Loader final : public FieldContext {
     if (vec3("rotation", v)) raw_obj->transform().set_local_rotation(quat_from_euler_deg(v));
     if (vec3("scale", v)) raw_obj->transform().set_local_scale(v);
 
-    // Engine components from their keys, in a fixed order: shape, its collider, the rest.
+    // Engine components from their keys, in the keys' sorted order; then the shape's own collider,
+    // the panel and the listed components. The order decides which wakes first.
     bool shape_given = o.contains("shape");
     for (size_t i = 0; i < engine_component_count; ++i) {
       const auto& [key, cls] = *engine_components[i].first;
