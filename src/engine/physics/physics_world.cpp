@@ -808,22 +808,10 @@ bool World::solid_changed_near(glm::vec3 lo, glm::vec3 hi, uint64_t since, BodyI
 
 // A long ray across a room has a box as big as the room; the segment itself meets far fewer.
 bool World::solid_changed_along(glm::vec3 from, glm::vec3 to, float pad, uint64_t since, BodyId ignore) const {
-  const glm::vec3 d = to - from;
+  const glm::vec3 d = to - from, inv = 1.f / d;
   return impl_->solid_changed(since, ignore, [&](glm::vec3 clo, glm::vec3 chi) {
-    float enter = 0.f, leave = 1.f;
-    for (int axis = 0; axis < 3; ++axis) {
-      const float lo = clo[axis] - pad, hi = chi[axis] + pad;
-      if (d[axis] == 0.f) {
-        if (from[axis] < lo || from[axis] > hi) return false;
-        continue;
-      }
-      float t0 = (lo - from[axis]) / d[axis], t1 = (hi - from[axis]) / d[axis];
-      if (t0 > t1) std::swap(t0, t1);
-      enter = std::max(enter, t0);
-      leave = std::min(leave, t1);
-      if (enter > leave) return false;
-    }
-    return true;
+    float enter, leave;
+    return ray_slab(from, d, inv, clo - pad, chi + pad, enter, leave) && enter <= 1.f;
   });
 }
 const std::vector<Event>& World::events() const { return impl_->events; }
